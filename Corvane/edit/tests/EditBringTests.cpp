@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <atomic>
 #include <set>
 #include <fstream>
@@ -253,6 +254,8 @@ TEST_F(Bring, ARecordingBroughtInIsHeardAtOnceUnlessTurnedOff) {
     edit.reset();
     episode.reset();
     CorvaneTesting::finished(OpenEpisode::allWritten());
+    // The voice activity read for the player goes on writing its cache after the episode went.
+    QThreadPool::globalInstance()->waitForDone();
     fs::remove_all(package.url);
   }
   TranscribeData::useSeams(std::nullopt);

@@ -30,15 +30,17 @@ Flickable {
         spacing: 22
         enabled: !page.plan.rewriting
 
-        RowLayout {
+        // The name and its length side by side, placed by hand: the name's prompt wraps by its
+        // width, and a row layout could keep the height it had while the page was still narrow
+        // (before the page took its width on opening) and lay the name over the note.
+        Item {
             Layout.fillWidth: true
-            spacing: 10
+            Layout.preferredHeight: Math.max(title.implicitHeight, length.visible ? length.implicitHeight : 0)
             PlanField {
+                id: title
                 objectName: "partTitle"
-                Layout.fillWidth: true
-                // Its height as it stands: its prompt wraps by the width, which the page takes on
-                // opening (a layout would keep the height of the narrower page).
-                Layout.preferredHeight: implicitHeight
+                width: parent.width - (length.visible ? length.width + 10 : 0)
+                height: implicitHeight
                 focusModel: page.focusModel
                 name: "title"
                 shown: page.part.title
@@ -51,7 +53,10 @@ Flickable {
                 onReturned: page.focusModel.field = "note"
             }
             Tag {
+                id: length
                 objectName: "partLength"
+                anchors.right: parent.right
+                anchors.verticalCenter: title.verticalCenter
                 visible: page.part.length !== ""
                 label: page.part.length
             }
