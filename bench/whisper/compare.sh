@@ -20,17 +20,20 @@
 #   length): its wall time and peak memory, the engine's windows beside the pieces, word error over
 #   the whole and its last minute, and each sentence's place across the many pieces: its edges
 #   within 0.15 s, sentences heard, fillers kept.
+#   with --start-up, only the start-up pair.
 # usage: bench/whisper/compare.sh BUILD [--cores 0,1] [--runs N] [--leads 0,0.25,0.5,1] [--long] [--long-minutes M]
+#                                        [--start-up]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd); shift
-cores=0,1 runs=3 long=0 minutes=60 leads=0,0.25,0.5,1
+cores=0,1 runs=3 long=0 minutes=60 leads=0,0.25,0.5,1 startup=0
 while [ $# -gt 0 ]; do
   case $1 in
     --cores) cores=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --leads) leads=$2; shift 2 ;;
     --long) long=1; shift ;;
+    --start-up) startup=1; shift ;;
     --long-minutes) long=1; minutes=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
@@ -70,11 +73,13 @@ print("| %s | %.3f | %.3f | %s | %s | %s | %s | %s |" % (name, episode["wer"], e
       share(timings["timing"]), share(episode["timing"]), share(channels["timing"]), share(turns["sentences_heard"])))
 PY
 }
+if [ $startup = 0 ]; then
 echo "| recogniser | word error | last 30 s | fillers kept | sentence edges (timings) | sentence edges (episode) | word edges (channels) | replies heard (turns) |"
 echo "|---|---|---|---|---|---|---|---|"
 figures "$(basename "$default" .bin)" "$default"
 figures "$(basename "$smallest" .bin)" "$smallest"
 figures built-in built-in
+fi
 
 # The references from PyPI, from a hashed lock (a venv made anew when the lock changes):
 # whisper.cpp's binding, hearing the same 16 kHz audio with the same model, sampling, threads,
@@ -126,6 +131,7 @@ print(snapshot_download("openai/" + sys.argv[1], allow_patterns=["*.json", "*.tx
   echo "$folder"
 }
 
+if [ $startup = 0 ]; then
 # Other languages: texts of our own (texts/LANGUAGE*.txt) read by two of espeak-ng's voices of
 # each language at three speeds, heard by the multilingual base model told the language, in the
 # studio, by the binding (the same model file, whisper.cpp's own settings) and by CTranslate2 (the
@@ -222,7 +228,9 @@ share = lambda part: "n/a" if part is None or part.get("share") is None else "%.
 print("| %s | %.3f | %s | %s |" % (sys.argv[1], d["wer"], share(d["fillers"]), share(d["timing"])))
 PY
 done
+fi
 
+ct2=$(ctranslate2_model "$name")
 # Start-up, where short speech spends most of its time: a clip of one sentence (about 5 s) on
 # one core, and a conversation of twenty short turns by the two voices (texts/conversation.txt,
 # 0.9 s between turns) on the cores given, each the whole job against CTranslate2 in turn, with
