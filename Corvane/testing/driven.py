@@ -272,6 +272,32 @@ class Studio(Driven):
         assert self.ask("key 36") == "drive pressed 36"
 
 
+class Stages:
+    """An open episode's stage switch clicked as a person clicks it. Its buttons stand still while
+    the episode shows, so each is looked up once. `reach` waits for the stage (`tries` tenths of a
+    second and their asking), then fails the test `case` if the studio has ended or never got there."""
+
+    def __init__(self, studio, case, tries=200):
+        self.studio, self.case, self.tries, self.places = studio, case, tries, {}
+
+    def alive(self):
+        self.case.assertIsNone(self.studio.process.poll(), f"the studio ended with {self.studio.process.returncode}")
+
+    def reach(self, stage):
+        wanted = "drive where episode " + stage.lower() + " "
+        reached = eventually(lambda: self.studio.ask("where").startswith(wanted), tries=self.tries, pause=0.1)
+        self.alive()
+        self.case.assertTrue(reached, f"never reached {stage}: {self.studio.ask('where')}")
+
+    def switch(self, stage):
+        # The switch's own button: the record stage's transport has a "Record" of its own after it.
+        if stage not in self.places:
+            self.places[stage] = centre(self.studio.control(stage, role="Button", exact=True))
+        x, y = self.places[stage]
+        self.studio.ask(f"drag {x} {y} {x} {y}")
+        self.reach(stage)
+
+
 def eventually(check, tries=100, pause=0.05):
     """The check's first true value, tried every `pause` seconds; its last value otherwise. It keeps
     trying for `tries` times the pause and 0.15 s more, the time a try that asks the studio once

@@ -41,27 +41,9 @@ class StageSoak(unittest.TestCase):
             [MAKE_EPISODE, library, TITLE, voice, "--words", "--moments", "2"], text=True).strip()
         self.env = driven.private_xdg(os.environ, self.folder)
         self.env["QV4_MM_AGGRESSIVE_GC"] = "1"
-        self.switches = {}
 
     def where(self, studio):
         return studio.ask("where")
-
-    def alive(self, studio):
-        self.assertIsNone(studio.process.poll(), f"the studio ended with {studio.process.returncode}")
-
-    def at_stage(self, studio, stage):
-        wanted = "drive where episode " + stage.lower() + " "
-        reached = eventually(lambda: self.where(studio).startswith(wanted), tries=200)
-        self.alive(studio)
-        self.assertTrue(reached, f"never reached {stage}: {self.where(studio)}")
-
-    def switch(self, studio, stage):
-        # The stage switch stands still while the episode shows: its buttons are looked up once.
-        if stage not in self.switches:
-            self.switches[stage] = driven.centre(studio.control(stage, role="Button", exact=True))
-        x, y = self.switches[stage]
-        studio.ask(f"drag {x} {y} {x} {y}")
-        self.at_stage(studio, stage)
 
     def shown_stages(self, studio):
         return [stage for stage in STAGES if studio.shown(stage, role="Button", exact=True)]
@@ -70,7 +52,7 @@ class StageSoak(unittest.TestCase):
         studio.click(by, role="Button", exact=True)
         place = "drive where home" if by == "Studio" else "drive where newEpisode"
         self.assertTrue(eventually(lambda: self.where(studio) == place, tries=200), self.where(studio))
-        self.alive(studio)
+        self.stages.alive()
         if by != "Studio":
             studio.click("Studio", role="Button", exact=True)
             self.assertTrue(eventually(lambda: self.where(studio) == "drive where home", tries=200))
@@ -83,7 +65,7 @@ class StageSoak(unittest.TestCase):
         # The new screen's stage switch stands where the last one stood once it shows.
         self.assertTrue(eventually(lambda: studio.shown("Edit", role="Button", exact=True), tries=200),
                         studio.ask("controls"))
-        self.alive(studio)
+        self.stages.alive()
 
     def test_stages_switched_and_the_episode_left_under_an_eager_collector(self):
         started = time.monotonic()
@@ -91,8 +73,9 @@ class StageSoak(unittest.TestCase):
                                      "--stage", "edit", env=self.env, errors="soak-studio-errors.txt")
         # Under the eager collector on a loaded machine a page can take minutes to come.
         studio.wait = 300
+        self.stages = driven.Stages(studio, self)
         try:
-            self.at_stage(studio, "Edit")
+            self.stages.reach("Edit")
             # The Producer panel stays closed: less to draw at every switch.
             if eventually(lambda: studio.shown("Hide Producer", "Button"), tries=50):
                 studio.click("Hide Producer", "Button")
@@ -112,7 +95,7 @@ class StageSoak(unittest.TestCase):
                 if stage == current:
                     continue
                 print(f"soak: {step} {stage}", file=sys.stderr, flush=True)
-                self.switch(studio, stage)
+                self.stages.switch(stage)
                 current = stage
                 if left < LEAVES and step % every == 0:
                     print(f"soak: leaving by {('Studio', 'New episode')[left % 2]}", file=sys.stderr, flush=True)
@@ -120,7 +103,7 @@ class StageSoak(unittest.TestCase):
                     left += 1
                     current = self.where(studio).split()[3].capitalize()
             self.assertEqual(left, LEAVES)
-            self.alive(studio)
+            self.stages.alive()
             self.assertTrue(studio.status().startswith("drive status "), "the studio stopped answering")
             print(f"soak: {len(order)} switches over {', '.join(stages)}, {left} leaves, "
                   f"{time.monotonic() - started:.0f} s", file=sys.stderr)

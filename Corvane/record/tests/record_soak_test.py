@@ -104,7 +104,6 @@ class RecordSoak(unittest.TestCase):
                         "vol", "0.3"], check=True)
         self.package = subprocess.check_output([MAKE_EPISODE, library, TITLE, tone], text=True).strip()
         self.voices = Voices(self.folder)
-        self.switches = {}
 
     def tearDown(self):
         self.voices.stop()
@@ -115,24 +114,6 @@ class RecordSoak(unittest.TestCase):
 
     def where(self, studio):
         return studio.ask("where")
-
-    def alive(self, studio):
-        self.assertIsNone(studio.process.poll(), f"the studio ended with {studio.process.returncode}")
-
-    def at_stage(self, studio, stage):
-        wanted = "drive where episode " + stage.lower() + " "
-        reached = eventually(lambda: self.where(studio).startswith(wanted), tries=300, pause=0.1)
-        self.alive(studio)
-        self.assertTrue(reached, f"never reached {stage}: {self.where(studio)}")
-
-    def switch(self, studio, stage):
-        # The stage switch's buttons stand still while the episode shows; its "Record" comes
-        # before the transport's.
-        if stage not in self.switches:
-            self.switches[stage] = driven.centre(studio.control(stage, role="Button", exact=True))
-        x, y = self.switches[stage]
-        studio.ask(f"drag {x} {y} {x} {y}")
-        self.at_stage(studio, stage)
 
     def meters(self, studio):
         return [line for line in studio.ask("controls testsource").split("\n")
@@ -160,13 +141,13 @@ class RecordSoak(unittest.TestCase):
         self.assertTrue(eventually(lambda: studio.shown("Stop recording", "Button"), tries=300, pause=0.1),
                         studio.ask("controls"))
         time.sleep(TAKE_SECONDS)
-        self.alive(studio)
+        self.stages.alive()
         self.assertTrue(studio.shown("Stop recording", "Button"),
                         f"take {number} stopped by itself: {studio.status()}\n{studio.ask('texts')}")
         self.assertEqual(studio.ask("press Stop recording"), "drive pressed Stop recording")
         # Two takes of the episode, one a source, side by side.
         stored = eventually(lambda: len(self.takes()) == before + 2, tries=600, pause=0.1)
-        self.alive(studio)
+        self.stages.alive()
         self.assertTrue(stored, f"take {number}: {len(self.takes()) - before} takes stored")
 
     def test_takes_from_two_microphones_then_the_stages(self):
@@ -174,8 +155,9 @@ class RecordSoak(unittest.TestCase):
         studio = driven.start_studio(STUDIO, self.home, "--window", "1180x700", "--open", self.package,
                                      "--stage", "record", errors="record-soak-errors.txt")
         studio.wait = 300
+        self.stages = driven.Stages(studio, self, tries=300)
         try:
-            self.at_stage(studio, "Record")
+            self.stages.reach("Record")
             if eventually(lambda: studio.shown("Hide Producer", "Button"), tries=50):
                 studio.click("Hide Producer", "Button")
             self.add_second_source(studio)
@@ -185,10 +167,10 @@ class RecordSoak(unittest.TestCase):
                 # The window moves on to Edit after a take of the last part; else the person goes.
                 if not eventually(lambda: self.where(studio).startswith("drive where episode edit "), tries=30,
                                   pause=0.1):
-                    self.switch(studio, "Edit")
+                    self.stages.switch("Edit")
                 for stage in ("Mix", "Edit", "Record"):
-                    self.switch(studio, stage)
-                self.alive(studio)
+                    self.stages.switch(stage)
+                self.stages.alive()
             self.assertTrue(studio.status().startswith("drive status "), "the studio stopped answering")
             self.assertEqual(len(self.takes()), 1 + 2 * TAKES)
             if self.whisper:
