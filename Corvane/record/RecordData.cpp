@@ -30,7 +30,8 @@ RecordData::RecordData(std::shared_ptr<OpenEpisode> episode, Desk* desk, Input i
   connectViews();
 }
 
-RecordData::~RecordData() = default;
+// A take's dictation still followed ends with the model (its word loop holds it).
+RecordData::~RecordData() { followStop_.request_stop(); }
 
 const Episode& RecordData::document() const { return episode_->episode(); }
 

@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <unordered_set>
 #include <vector>
 
@@ -402,6 +403,7 @@ class RecordData : public QObject {
                                 std::unique_ptr<RecordStream<HeardWords>> words);
   static QCoro::Task<> stopping(QPointer<RecordData> self);
   void hearTake();
+  void endFollow();  // the dictation followed ends, and any word loop with it
   void failStart(QString text);
 
   // What a take leaves for its commit, taken from the model when the take stops.
@@ -450,6 +452,7 @@ class RecordData : public QObject {
   std::uint64_t listenGeneration_ = 0;
   std::uint64_t pluggingGeneration_ = 0;
   std::uint64_t followGeneration_ = 0;
+  std::stop_source followStop_;  // ends the take's dictation, which holds a recogniser and a thread
   bool stopping_ = false;
   bool devicesChanged_ = false;
   std::optional<std::int64_t> silentSince_;

@@ -63,13 +63,13 @@ void RecordData::follow(const std::vector<VezuveVor::RecordingNote>& notes) {
 void RecordData::hearTake() {
   if (state_.kind != State::Kind::recording || !takeToFollow_) return;
   if (!speech_ || !speech_->ready) {
-    ++followGeneration_;
+    endFollow();
     following_.reset();
     return;
   }
   const std::string language = *speech_->ready;
   if (following_ && following_->language == language) return;
-  ++followGeneration_;
+  endFollow();
   std::vector<VezuveVor::PointFollower::Given> given;
   std::unordered_set<EntityID> covered;
   for (const auto& line : points()) {
@@ -82,7 +82,13 @@ void RecordData::hearTake() {
   scriptFollower_.emplace(lines, std::size_t(std::max(currentLine_, 0)), language);
   retakeListener_.emplace(language);
   following_ = Following{language};
-  wordLoop(this, followGeneration_, input_.hear ? input_.hear(*takeToFollow_, language) : nullptr);
+  wordLoop(this, followGeneration_, input_.hear ? input_.hear(*takeToFollow_, language, followStop_.get_token()) : nullptr);
+}
+
+void RecordData::endFollow() {
+  ++followGeneration_;
+  followStop_.request_stop();
+  followStop_ = std::stop_source{};
 }
 
 QCoro::Task<> RecordData::wordLoop(QPointer<RecordData> self, std::uint64_t generation,
@@ -110,7 +116,7 @@ void RecordData::heard(const HeardWords& words) {
 }
 
 void RecordData::stopFollowing() {
-  ++followGeneration_;
+  endFollow();
   following_.reset();
   takeToFollow_.reset();
   pointFollower_.reset();

@@ -21,8 +21,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
+
+namespace StudioAudio {
+class Hearing;
+}
 
 namespace Corvane {
 
@@ -68,6 +73,12 @@ class RecordStream {
 
 using HeardWords = std::vector<VezuveVor::HeardWord>;
 
+// A take's live dictation read from the main thread without waiting: the words heard so far,
+// looked for every 100 ms, until the hearing ends or `stop` is asked. Its thread is then ended and
+// joined on the pool, never on the main thread.
+std::unique_ptr<RecordStream<HeardWords>> liveHearing(std::unique_ptr<StudioAudio::Hearing> hearing,
+                                                      std::stop_token stop);
+
 // The operations through which the record model reaches the machine: permission, the recorder,
 // the remembered sources, the devices and programs, dictation and device changes. studio() is
 // the studio's own set; tests give their own.
@@ -84,8 +95,8 @@ struct RecordInput {
   std::function<bool(const std::string&)> hears;
   // The dictation language that is ready for a language, or none.
   std::function<QCoro::Task<std::optional<std::string>>(std::string)> speech;
-  // The words heard in a take file while it grows, in a ready language.
-  std::function<std::unique_ptr<RecordStream<HeardWords>>(std::filesystem::path, std::string)> hear;
+  // The words heard in a take file while it grows, in a ready language, until the stop is asked.
+  std::function<std::unique_ptr<RecordStream<HeardWords>>(std::filesystem::path, std::string, std::stop_token)> hear;
   // One value after each change of the device list or the default input.
   std::function<std::unique_ptr<RecordStream<bool>>()> changes;
 

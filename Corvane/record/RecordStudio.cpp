@@ -8,6 +8,7 @@
 #include "StudioAudio/dictation/SpeechChoice.hpp"
 
 #include <QCoroTimer>
+#include <QThreadPool>
 #include <chrono>
 
 namespace Corvane {
@@ -16,20 +17,31 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Reads a blocking source from the main thread by looking often without waiting.
-class Hearing final : public RecordStream<HeardWords> {
+class LiveHearing final : public RecordStream<HeardWords> {
  public:
-  explicit Hearing(std::unique_ptr<StudioAudio::Hearing> hearing) : hearing_(std::move(hearing)) {}
+  LiveHearing(std::unique_ptr<StudioAudio::Hearing> hearing, std::stop_token stop)
+      : hearing_(std::move(hearing)), stop_(std::move(stop)) {}
+  ~LiveHearing() override {
+    if (!hearing_) return;
+    // Its thread ends at its next look, and the recogniser is freed there: not on the main thread.
+    hearing_->stop();
+    QThreadPool::globalInstance()->start([ending = std::shared_ptr<StudioAudio::Hearing>(std::move(hearing_))] {});
+  }
+  LiveHearing(const LiveHearing&) = delete;
+  LiveHearing& operator=(const LiveHearing&) = delete;
+
   QCoro::Task<std::optional<HeardWords>> next() override {
-    while (true) {
+    while (hearing_ && !stop_.stop_requested()) {
       if (auto words = hearing_->next(0ms)) co_return words;
       if (hearing_->ended()) co_return std::nullopt;
       co_await QCoro::sleepFor(100ms);
     }
+    co_return std::nullopt;
   }
 
  private:
   std::unique_ptr<StudioAudio::Hearing> hearing_;
+  std::stop_token stop_;
 };
 
 class DeviceChanges final : public RecordStream<bool> {
@@ -48,6 +60,11 @@ class DeviceChanges final : public RecordStream<bool> {
 };
 
 }  // namespace
+
+std::unique_ptr<RecordStream<HeardWords>> liveHearing(std::unique_ptr<StudioAudio::Hearing> hearing,
+                                                      std::stop_token stop) {
+  return std::make_unique<LiveHearing>(std::move(hearing), std::move(stop));
+}
 
 RecordInput RecordInput::studio() {
   RecordInput input;
@@ -79,8 +96,9 @@ RecordInput RecordInput::studio() {
   input.speech = [](std::string language) -> QCoro::Task<std::optional<std::string>> {
     co_return StudioAudio::Dictation::prepare(language);
   };
-  input.hear = [](std::filesystem::path take, std::string language) -> std::unique_ptr<RecordStream<HeardWords>> {
-    return std::make_unique<Hearing>(StudioAudio::Dictation::hear(take, language));
+  input.hear = [](std::filesystem::path take, std::string language,
+                  std::stop_token stop) -> std::unique_ptr<RecordStream<HeardWords>> {
+    return liveHearing(StudioAudio::Dictation::hear(take, language), std::move(stop));
   };
   input.changes = []() -> std::unique_ptr<RecordStream<bool>> { return std::make_unique<DeviceChanges>(); };
   return input;

@@ -25,25 +25,6 @@ namespace {
 
 constexpr std::int64_t shortest = 48000;  // one second: a shorter take is not kept
 
-// The studio's live dictation of a growing take, ended by the stop.
-class Hearing final : public RecordStream<HeardWords> {
- public:
-  Hearing(std::unique_ptr<StudioAudio::Hearing> hearing, std::stop_token stop)
-      : hearing_(std::move(hearing)), stop_(std::move(stop)) {}
-  QCoro::Task<std::optional<HeardWords>> next() override {
-    while (hearing_ && !stop_.stop_requested()) {
-      if (auto words = hearing_->next(0ms)) co_return words;
-      if (hearing_->ended()) co_return std::nullopt;
-      co_await QCoro::sleepFor(100ms);
-    }
-    co_return std::nullopt;
-  }
-
- private:
-  std::unique_ptr<StudioAudio::Hearing> hearing_;
-  std::stop_token stop_;
-};
-
 // The blocking steps of a capture, on the pool. (Made outside the coroutines: g++ 12 frees a
 // lambda's captured path twice when the lambda is made inside a co_await expression.)
 QFuture<std::expected<void, AudioCore::AudioError>> begun(std::shared_ptr<AudioCore::Capture> capture, fs::path audio,
@@ -81,7 +62,7 @@ SceneData::Input SceneData::Input::live() {
   input.hear = [](fs::path take, std::string language, std::stop_token stop) -> std::unique_ptr<RecordStream<HeardWords>> {
     const auto locale = StudioAudio::Dictation::prepare(language);
     if (!locale) return nullptr;
-    return std::make_unique<Hearing>(StudioAudio::Dictation::hear(take, *locale), std::move(stop));
+    return liveHearing(StudioAudio::Dictation::hear(take, *locale), std::move(stop));
   };
   input.words = [](fs::path file, std::string language) -> QCoro::Task<std::optional<std::vector<VezuveVor::TimedWord>>> {
     auto dictated = QtConcurrent::run([file = std::move(file), language = std::move(language)] {

@@ -1,6 +1,7 @@
 // Takes through the record model with a fake recorder: starting and its failures, stopping
 // once for every caller, pausing and the record button, parts around a running take, a lost
-// device and a changed stream, the commit with the show's sting, what is pending and the marks.
+// device and a changed stream, the commit with the show's sting, what is pending and the marks;
+// the take's dictation ends with it.
 #include "RecordTesting.hpp"
 #include "RecordLooks.hpp"
 #include "RecordTexts.hpp"
@@ -397,6 +398,26 @@ TEST_F(Takes, ARetakeCueMarksWhereTheRetakeBegins) {
   EXPECT_EQ(record->pendingMarks()[1].at, 535600);
   EXPECT_EQ(record->pendingMarks()[1].kind, Mark::Kind::retake);
   finished(record->stop());
+}
+
+// The studio's dictation of a take holds a recogniser and a thread: it ends with the take, and
+// with the screen that follows it.
+TEST_F(Takes, TheTakesDictationEndsWithTheTakeAndWithTheScreen) {
+  ready(withPlan({part("p_a", {"Hello world"})}));
+  machine->speech = "en";
+  finished(record->prepareSpeech());
+  for (const bool screenGoes : {false, true}) {
+    finished(record->start());
+    ASSERT_TRUE(record->following());
+    EXPECT_EQ(*machine->hearings, 1);
+    if (screenGoes) {
+      record.reset();
+    } else {
+      machine->rig->state.framesWritten = 48000;
+      finished(record->stop());
+    }
+    EXPECT_TRUE(EpisodeTesting::until([&] { return *machine->hearings == 0; })) << (screenGoes ? "screen" : "take");
+  }
 }
 
 TEST_F(Takes, AProgramAloneIsNotFollowed) {

@@ -26,18 +26,32 @@ namespace RecordTesting {
 using HeardWordsLine = Corvane::HeardWords;
 
 // Hands out its lists one a turn of the event loop, then ends.
+// The take's dictation: the lists given, then nothing more until the take's stop, as the
+// studio's own hears on until it is stopped. `open` counts the dictations not yet ended.
 class Words final : public Corvane::RecordStream<Corvane::HeardWords> {
  public:
-  explicit Words(std::vector<Corvane::HeardWords> lists) : lists_(std::move(lists)) {}
+  Words(std::vector<Corvane::HeardWords> lists, std::stop_token stop, std::shared_ptr<int> open)
+      : lists_(std::move(lists)), stop_(std::move(stop)), open_(std::move(open)) {
+    ++*open_;
+  }
+  ~Words() override { --*open_; }
+  Words(const Words&) = delete;
+  Words& operator=(const Words&) = delete;
+
   QCoro::Task<std::optional<Corvane::HeardWords>> next() override {
     co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-    if (at_ >= lists_.size()) co_return std::nullopt;
+    while (at_ >= lists_.size()) {
+      if (stop_.stop_requested()) co_return std::nullopt;
+      co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    }
     co_return lists_[at_++];
   }
 
  private:
   std::vector<Corvane::HeardWords> lists_;
   std::size_t at_ = 0;
+  std::stop_token stop_;
+  std::shared_ptr<int> open_;
 };
 
 using VezuveVor::EntityID;
@@ -56,6 +70,7 @@ struct Machine {
   bool multilingual = false;          // a model here hears every language, else English alone
   int speechAsked = 0;
   std::vector<HeardWordsLine> heard;  // what the take's dictation hears, one list at a time
+  std::shared_ptr<int> hearings = std::make_shared<int>(0);  // the take's dictations not yet ended
 };
 
 // The samples of a mono file, decoded whole; none for a file of more channels or none read.
@@ -96,8 +111,10 @@ inline Corvane::RecordInput fakeInput(std::shared_ptr<Machine> machine) {
     ++machine->speechAsked;
     co_return machine->speech;
   };
-  input.hear = [machine](std::filesystem::path, std::string)
-      -> std::unique_ptr<Corvane::RecordStream<Corvane::HeardWords>> { return std::make_unique<Words>(machine->heard); };
+  input.hear = [machine](std::filesystem::path, std::string, std::stop_token stop)
+      -> std::unique_ptr<Corvane::RecordStream<Corvane::HeardWords>> {
+    return std::make_unique<Words>(machine->heard, std::move(stop), machine->hearings);
+  };
   input.changes = []() -> std::unique_ptr<Corvane::RecordStream<bool>> { return nullptr; };
   return input;
 }

@@ -46,6 +46,14 @@ def linked(sink, source):
         f"{sink}:monitor_FL" in subprocess.run(["pw-link", "-l"], capture_output=True, text=True).stdout
 
 
+
+def resident_mib(studio):
+    """The studio's resident memory now, from the kernel's own count, for the soak's log."""
+    with open(f"/proc/{studio.process.pid}/status") as status:
+        line = next(line for line in status if line.startswith("VmRSS:"))
+    return int(line.split()[1]) // 1024
+
+
 class Voices:
     """Each sink plays its voice over and over; its monitor feeds one virtual source."""
 
@@ -162,7 +170,8 @@ class RecordSoak(unittest.TestCase):
                 studio.click("Hide Producer", "Button")
             self.add_second_source(studio)
             for number in range(1, TAKES + 1):
-                print(f"soak: take {number}", file=sys.stderr, flush=True)
+                print(f"soak: take {number}, the studio's resident memory {resident_mib(studio)} MiB", file=sys.stderr,
+                      flush=True)
                 self.take(studio, number)
                 # The window moves on to Edit after a take of the last part; else the person goes.
                 if not eventually(lambda: self.where(studio).startswith("drive where episode edit "), tries=30,
