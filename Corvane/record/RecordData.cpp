@@ -30,8 +30,11 @@ RecordData::RecordData(std::shared_ptr<OpenEpisode> episode, Desk* desk, Input i
   connectViews();
 }
 
-// A take's dictation still followed ends with the model (its word loop holds it).
-RecordData::~RecordData() { followStop_.request_stop(); }
+// A take's dictation and the device watch end with the model (their loops hold them).
+RecordData::~RecordData() {
+  followStop_.request_stop();
+  pluggingStop_.request_stop();
+}
 
 const Episode& RecordData::document() const { return episode_->episode(); }
 

@@ -404,6 +404,7 @@ class RecordData : public QObject {
   static QCoro::Task<> stopping(QPointer<RecordData> self);
   void hearTake();
   void endFollow();  // the dictation followed ends, and any word loop with it
+  void endDeviceWatch();
   void failStart(QString text);
 
   // What a take leaves for its commit, taken from the model when the take stops.
@@ -451,6 +452,7 @@ class RecordData : public QObject {
   std::uint64_t watchGeneration_ = 0;
   std::uint64_t listenGeneration_ = 0;
   std::uint64_t pluggingGeneration_ = 0;
+  std::stop_source pluggingStop_;  // ends the device watch, a connection to the sound server of its own
   std::uint64_t followGeneration_ = 0;
   std::stop_source followStop_;  // ends the take's dictation, which holds a recogniser and a thread
   bool stopping_ = false;

@@ -273,7 +273,14 @@ void RecordData::hear(float peak, std::int64_t at) {
 }
 
 void RecordData::watchDevices() {
-  deviceLoop(this, ++pluggingGeneration_, input_.changes ? input_.changes() : nullptr);
+  endDeviceWatch();
+  deviceLoop(this, pluggingGeneration_, input_.changes ? input_.changes(pluggingStop_.get_token()) : nullptr);
+}
+
+void RecordData::endDeviceWatch() {
+  ++pluggingGeneration_;
+  pluggingStop_.request_stop();
+  pluggingStop_ = std::stop_source{};
 }
 
 QCoro::Task<> RecordData::deviceLoop(QPointer<RecordData> self, std::uint64_t generation,

@@ -235,7 +235,7 @@ void RecordData::appear() {
 void RecordData::disappear() {
   shown_ = false;
   ++listenGeneration_;
-  ++pluggingGeneration_;
+  endDeviceWatch();
   stopFollowing();
   setPaused(false);
   setAdding(false);

@@ -97,8 +97,8 @@ struct RecordInput {
   std::function<QCoro::Task<std::optional<std::string>>(std::string)> speech;
   // The words heard in a take file while it grows, in a ready language, until the stop is asked.
   std::function<std::unique_ptr<RecordStream<HeardWords>>(std::filesystem::path, std::string, std::stop_token)> hear;
-  // One value after each change of the device list or the default input.
-  std::function<std::unique_ptr<RecordStream<bool>>()> changes;
+  // One value after each change of the device list or the default input, until the stop is asked.
+  std::function<std::unique_ptr<RecordStream<bool>>(std::stop_token)> changes;
 
   static RecordInput studio();
 };

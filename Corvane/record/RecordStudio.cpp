@@ -46,9 +46,9 @@ class LiveHearing final : public RecordStream<HeardWords> {
 
 class DeviceChanges final : public RecordStream<bool> {
  public:
-  DeviceChanges() : changes_(AudioCore::AudioDevice::changes()) {}
+  explicit DeviceChanges(std::stop_token stop) : changes_(AudioCore::AudioDevice::changes()), stop_(std::move(stop)) {}
   QCoro::Task<std::optional<bool>> next() override {
-    while (changes_ && changes_->watching()) {
+    while (changes_ && changes_->watching() && !stop_.stop_requested()) {
       if (changes_->next(0ms)) co_return true;
       co_await QCoro::sleepFor(250ms);
     }
@@ -57,6 +57,7 @@ class DeviceChanges final : public RecordStream<bool> {
 
  private:
   std::unique_ptr<AudioCore::AudioDevice::Changes> changes_;
+  std::stop_token stop_;
 };
 
 }  // namespace
@@ -100,7 +101,9 @@ RecordInput RecordInput::studio() {
                   std::stop_token stop) -> std::unique_ptr<RecordStream<HeardWords>> {
     return liveHearing(StudioAudio::Dictation::hear(take, language), std::move(stop));
   };
-  input.changes = []() -> std::unique_ptr<RecordStream<bool>> { return std::make_unique<DeviceChanges>(); };
+  input.changes = [](std::stop_token stop) -> std::unique_ptr<RecordStream<bool>> {
+    return std::make_unique<DeviceChanges>(std::move(stop));
+  };
   return input;
 }
 

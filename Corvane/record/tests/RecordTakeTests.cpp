@@ -242,6 +242,47 @@ class Plugging final : public RecordStream<bool> {
   bool told_ = false;
 };
 
+// A device watch that tells nothing until it is stopped; `open` counts the watches not ended.
+class Watching final : public RecordStream<bool> {
+ public:
+  Watching(std::stop_token stop, std::shared_ptr<int> open) : stop_(std::move(stop)), open_(std::move(open)) {
+    ++*open_;
+  }
+  ~Watching() override { --*open_; }
+  Watching(const Watching&) = delete;
+  Watching& operator=(const Watching&) = delete;
+  QCoro::Task<std::optional<bool>> next() override {
+    while (!stop_.stop_requested()) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return std::nullopt;
+  }
+
+ private:
+  std::stop_token stop_;
+  std::shared_ptr<int> open_;
+};
+
+// Each watch of the devices holds a connection to the sound server: the screen's ends when it
+// is left, and with the screen.
+TEST_F(Takes, TheDeviceWatchEndsWhenTheScreenIsLeftAndWithIt) {
+  withMicrophone();
+  open(withPlan({part("p_a")}));
+  auto open = std::make_shared<int>(0);
+  auto input = fakeInput(machine);
+  input.changes = [open](std::stop_token stop) -> std::unique_ptr<RecordStream<bool>> {
+    return std::make_unique<Watching>(std::move(stop), open);
+  };
+  record = std::make_unique<RecordData>(episode, &desk, std::move(input), State::ready());
+  for (int shown = 0; shown < 3; ++shown) {
+    record->appear();
+    EXPECT_EQ(*open, 1);
+    record->disappear();
+    EXPECT_TRUE(EpisodeTesting::until([&] { return *open == 0; })) << "left";
+  }
+  record->appear();
+  record.reset();
+  EXPECT_TRUE(EpisodeTesting::until([&] { return *open == 0; })) << "the screen went";
+}
+
 // Two microphones record through one node of the take's own, which outlives either: the second
 // unplugged in the middle of the take ends it, keeping what was recorded.
 TEST_F(Takes, AMicrophoneUnpluggedFromATakeOfTwoEndsIt) {
@@ -255,7 +296,9 @@ TEST_F(Takes, AMicrophoneUnpluggedFromATakeOfTwoEndsIt) {
   open(withPlan({part("p_a")}));
   auto changed = std::make_shared<bool>(false);
   auto input = fakeInput(machine);
-  input.changes = [changed]() -> std::unique_ptr<RecordStream<bool>> { return std::make_unique<Plugging>(changed); };
+  input.changes = [changed](std::stop_token) -> std::unique_ptr<RecordStream<bool>> {
+    return std::make_unique<Plugging>(changed);
+  };
   record = std::make_unique<RecordData>(episode, &desk, std::move(input), State::ready());
   record->watchDevices();
   finished(record->start());

@@ -115,7 +115,7 @@ inline Corvane::RecordInput fakeInput(std::shared_ptr<Machine> machine) {
       -> std::unique_ptr<Corvane::RecordStream<Corvane::HeardWords>> {
     return std::make_unique<Words>(machine->heard, std::move(stop), machine->hearings);
   };
-  input.changes = []() -> std::unique_ptr<Corvane::RecordStream<bool>> { return nullptr; };
+  input.changes = [](std::stop_token) -> std::unique_ptr<Corvane::RecordStream<bool>> { return nullptr; };
   return input;
 }
 
