@@ -1,6 +1,7 @@
 #include "StudioAudio/dictation/WhisperSpeech.hpp"
 
 #include <cvw_whisper.h>
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -147,7 +148,11 @@ class WhisperTranscriber final : public Transcriber {
     cvw_options options{language_.c_str(), hesitations.prompt, hesitations.fillers, threads_, voiceUntil,
                         &stopAsked, &options_.stop};
     cvw_result* result = nullptr;
-    if (cvw_transcribe(model_, read.data(), read.size(), &options, &result) != CVW_OK) {
+    const int transcribed = cvw_transcribe(model_, read.data(), read.size(), &options, &result);
+    // The engine's working memory for the window (tens of megabytes) is freed by now, on this
+    // thread's heap: it goes back to the system, else each hearing thread's heap keeps its own.
+    (void)::malloc_trim(0);
+    if (transcribed != CVW_OK) {
       failed_ = true;
       return std::nullopt;
     }
