@@ -53,20 +53,26 @@ Rectangle {
                 text: card.row.title || ""
                 Accessible.ignored: true
             }
-            RowLayout {
+            // The time line beside the stage's chip where the card's width holds both, else under
+            // it: at the narrow size the fonts of some systems leave the date no room beside it.
+            GridLayout {
                 Layout.fillWidth: true
-                spacing: 6
+                columns: Math.ceil(stageChip.implicitWidth) + columnSpacing + Math.ceil(whenLine.implicitWidth) <= width ? 2 : 1
+                columnSpacing: 6
+                rowSpacing: 4
                 Tag {
+                    id: stageChip
                     objectName: "cardStage"
-                    Layout.alignment: Qt.AlignVCenter
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
                     label: card.row.stage || ""
                     tone: "accent"
                     Accessible.ignored: true
                 }
                 StyledText {
+                    id: whenLine
                     objectName: "cardWhen"
                     Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignVCenter
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
                     textStyle: "textCaption"
                     color: Theme.colors.tertiaryLabelToken
                     maximumLineCount: 1

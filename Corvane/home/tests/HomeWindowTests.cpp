@@ -151,6 +151,65 @@ Window {
 
 INSTANTIATE_TEST_SUITE_P(LightAndDark, HomeRows, ::testing::Bool());
 
+// The card's time line stands beside the stage's chip where the card is wide enough for both, and
+// under it, whole, where it is not, whatever day the episode is due and whatever the fonts' widths.
+TEST(HomeCard, ItsTimeLineGoesUnderTheChipWhereTheCardIsNarrow) {
+  const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+  const QLocale locale(QLocale::English, QLocale::UnitedStates);
+  QVariantList cards;
+  for (int days = 1; days <= 6; ++days)
+    cards.append(EpisodeRowText::card(row(u"Going live"_s, Stage::publishing, now + days * 86'400, 0), days,
+                                      u"Night Shift"_s, now, locale));
+  QQmlApplicationEngine engine;
+  engine.addImportPath(u"qrc:/"_s);
+  Icons::install(&engine);
+  engine.setInitialProperties({{u"cards"_s, cards}});
+  engine.loadData(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Home
+Window {
+    id: shown
+    property var cards
+    width: 800; height: 900; visible: true
+    color: Theme.colors.surface
+    Column {
+        x: 12; y: 12; spacing: 8
+        EpisodeCard { objectName: "wideCard"; width: 512; row: shown.cards[0] }
+        Repeater {
+            model: shown.cards
+            delegate: EpisodeCard { required property var modelData; objectName: "narrowCard"; width: 220; row: modelData }
+        }
+    }
+})");
+  ASSERT_FALSE(engine.rootObjects().isEmpty());
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const auto frame = [](QQuickItem* item) { return item->mapRectToScene({0, 0, item->width(), item->height()}); };
+  const auto chipAndLine = [&](QQuickItem* card) {
+    return std::pair{frame(allNamed(card, u"cardStage"_s).at(0)), allNamed(card, u"cardWhen"_s).at(0)};
+  };
+
+  const auto wide = allNamed(window->contentItem(), u"wideCard"_s);
+  ASSERT_EQ(wide.size(), 1);
+  const auto [wideChip, wideLine] = chipAndLine(wide[0]);
+  EXPECT_FALSE(wideLine->property("truncated").toBool());
+  EXPECT_GE(frame(wideLine).left(), wideChip.right()) << "beside the chip";
+  EXPECT_LT(frame(wideLine).top(), wideChip.bottom());
+
+  const auto narrow = allNamed(window->contentItem(), u"narrowCard"_s);
+  ASSERT_EQ(narrow.size(), 6);
+  for (QQuickItem* card : narrow) {
+    const auto [chip, line] = chipAndLine(card);
+    const QString text = line->property("text").toString();
+    EXPECT_TRUE(text.startsWith(u"Due "_s)) << text.toStdString();
+    EXPECT_FALSE(line->property("truncated").toBool()) << text.toStdString();
+    EXPECT_GE(frame(line).top(), chip.bottom()) << "under the chip: " << text.toStdString();
+    EXPECT_LE(frame(line).right(), frame(card).right()) << text.toStdString();
+  }
+  WindowShot::shot(window, u"home-cards-narrow"_s);
+}
+
 // The library's failure as the home page shows it in its main panel, at the window's two sizes.
 // The studio as built cannot show it here: its show store lives in the same folder, so a library
 // folder that cannot be read leaves no show and the window shows the welcome.
