@@ -219,10 +219,25 @@ std::vector<std::pair<std::size_t, std::size_t>> underheard(const Placement& pla
     if (e - r >= streak && voiced >= streakVoiced) std::fill(inStreak.begin() + std::ptrdiff_t(r), inStreak.begin() + std::ptrdiff_t(e), 1);
     r = std::max(e, r + 1);
   }
+  // A sentence of several runs (less than half a second between them, a pause apart from the
+  // rest) that holds far fewer words than its voice takes to say was passed over too: Whisper
+  // leaves out the first sentence of a window now and then, and times a word of the next inside it.
+  constexpr double joined = 0.5;
+  std::vector<char> inSentence(k, 0);
+  for (std::size_t r = 0; r < k;) {
+    std::size_t e = r + 1;
+    double voiced = placed.runs[r].second - placed.runs[r].first, inIt = said[r];
+    for (; e < k && placed.runs[e].first - placed.runs[e - 1].second < joined; ++e) {
+      voiced += placed.runs[e].second - placed.runs[e].first;
+      inIt += said[e];
+    }
+    if (e - r >= 2 && voiced >= 1.0 + 1.5 * inIt) std::fill(inSentence.begin() + std::ptrdiff_t(r), inSentence.begin() + std::ptrdiff_t(e), 1);
+    r = e;
+  }
   std::vector<std::pair<std::size_t, std::size_t>> out;
   for (std::size_t r = 0; r < k; ++r) {
     const double voiced = placed.runs[r].second - placed.runs[r].first;
-    if (!inStreak[r] && voiced < 1.0 + 1.5 * said[r] && (said[r] > 0 || !passedOver(r))) continue;
+    if (!inStreak[r] && !inSentence[r] && voiced < 1.0 + 1.5 * said[r] && (said[r] > 0 || !passedOver(r))) continue;
     if (!out.empty() && out.back().second + 1 == r) out.back().second = r;
     else out.push_back({r, r});
   }

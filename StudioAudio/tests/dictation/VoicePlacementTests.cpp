@@ -66,6 +66,14 @@ TEST(VoicePlacement, OnlyVoiceNoWordWasHeardInIsHeardAgain) {
        1},
       {"two words a lagging alignment left a run apart", {{"Front", 0.9, 2.4}, {"right.", 2.4, 4.0}},
        {{0.5, 0.9}, {1.2, 1.6}, {2.6, 3.0}, {3.3, 3.8}}, 0},
+      // "Water early, before the sun is high." left out at a window's start, and the first word
+      // of the sentence after it timed inside its voice.
+      {"a sentence passed over with a word of the next inside it",
+       {{"Leeds.", 0.4, 1.0}, {"I'm", 3.6, 3.8}, {"Daniel,", 6.2, 6.7}, {"hello.", 6.7, 7.4}},
+       {{0.4, 1.0}, {2.5, 3.3}, {3.5, 4.7}, {6.2, 7.5}}, 1},
+      {"a sentence heard whole", {{"Water", 2.5, 2.8}, {"early,", 2.8, 3.3}, {"before", 3.5, 3.8}, {"the", 3.8, 3.9},
+                                  {"sun", 3.9, 4.1}, {"is", 4.1, 4.3}, {"high.", 4.3, 4.7}},
+       {{2.5, 3.3}, {3.5, 4.7}}, 0},
   };
   for (const Case& c : cases) {
     std::vector<Timed> words = voice_placement::timed(c.said);
