@@ -206,6 +206,25 @@ std::vector<float> take_samples(const std::string& path) {
   return s;
 }
 
+// Reads the capture's state until it holds `frames` frames, as long as a busy machine takes;
+// false where it never did.
+bool recorded(cv_capture* capture, cv_capture_state& state, std::int64_t frames) {
+  return eventually([&] {
+    cv_capture_read_state(capture, &state);
+    return state.frames >= frames;
+  }, 60);
+}
+
+// Stops the capture and reads its state until it is idle; false where the stop was refused.
+bool stopped(cv_capture* capture, cv_capture_state& state) {
+  if (cv_capture_stop(capture) != CV_OK) return false;
+  eventually([&] {
+    cv_capture_read_state(capture, &state);
+    return state.phase == CV_CAPTURE_IDLE;
+  }, 30);
+  return true;
+}
+
 bool node_listed(const std::string& name) {
   cv_device devices[64];
   const std::uint32_t n = cv_devices_list(devices, 64);
@@ -293,17 +312,10 @@ TEST(PipeWire, RigRecordsASourceAndAnApplicationOnTheirOwnChannels) {
     ASSERT_EQ(cv_capture_start(capture, audio.data(), nullptr), CV_OK);
     // A second and a half in the takes, however long a busy machine takes.
     cv_capture_state state{};
-    EXPECT_TRUE(eventually([&] {
-      cv_capture_read_state(capture, &state);
-      return state.frames >= 72'000;
-    }, 60)) << "recorded " << state.frames << " frames";
+    EXPECT_TRUE(recorded(capture, state, 72'000)) << "recorded " << state.frames << " frames";
     cv_capture_read_state(capture, &state);
     EXPECT_EQ(state.phase, CV_CAPTURE_RECORDING) << "status " << state.status;
-    ASSERT_EQ(cv_capture_stop(capture), CV_OK);
-    eventually([&] {
-      cv_capture_read_state(capture, &state);
-      return state.phase == CV_CAPTURE_IDLE;
-    }, 30);
+    ASSERT_TRUE(stopped(capture, state));
     ASSERT_EQ(state.phase, CV_CAPTURE_IDLE);
     EXPECT_EQ(state.status, CV_OK);
     EXPECT_GT(state.frames, 48'000);
@@ -359,10 +371,7 @@ TEST(PipeWire, ATakeFollowsAnotherProgramsRateChange) {
   const char* audio[] = {take.c_str()};
   ASSERT_EQ(cv_capture_start(capture, audio, nullptr), CV_OK);
   cv_capture_state state{};
-  ASSERT_TRUE(eventually([&] {
-    cv_capture_read_state(capture, &state);
-    return state.frames >= 48'000;
-  }, 60)) << "recorded " << state.frames << " frames";
+  ASSERT_TRUE(recorded(capture, state, 48'000)) << "recorded " << state.frames << " frames";
   EXPECT_EQ(state.changes, 0u);
   ASSERT_EQ(std::system("pw-metadata -n settings 0 clock.force-rate 44100 >/dev/null"), 0);
   const bool changed = eventually([&] {
@@ -372,11 +381,7 @@ TEST(PipeWire, ATakeFollowsAnotherProgramsRateChange) {
   std::system("pw-metadata -n settings 0 clock.force-rate 0 >/dev/null");
   ASSERT_TRUE(changed) << state.changes << " changes, " << state.frames << " frames";
   EXPECT_EQ(state.phase, CV_CAPTURE_RECORDING) << "status " << state.status;
-  ASSERT_EQ(cv_capture_stop(capture), CV_OK);
-  eventually([&] {
-    cv_capture_read_state(capture, &state);
-    return state.phase == CV_CAPTURE_IDLE;
-  }, 30);
+  ASSERT_TRUE(stopped(capture, state));
   ASSERT_EQ(state.phase, CV_CAPTURE_IDLE);
   EXPECT_EQ(state.status, CV_OK);
   EXPECT_EQ(state.write_errors, 0);
@@ -415,10 +420,7 @@ TEST(PipeWire, ATakeWhoseDeviceGoesKeepsItsFrames) {
   const char* audio[] = {take.c_str()};
   ASSERT_EQ(cv_capture_start(capture, audio, nullptr), CV_OK);
   cv_capture_state state{};
-  ASSERT_TRUE(eventually([&] {
-    cv_capture_read_state(capture, &state);
-    return state.frames >= 48'000;
-  }, 60)) << "recorded " << state.frames << " frames";
+  ASSERT_TRUE(recorded(capture, state, 48'000)) << "recorded " << state.frames << " frames";
   EXPECT_FALSE(state.device_lost);
   ASSERT_EQ(std::system("pw-cli destroy $(pw-cli ls Node | grep -B5 'node.name = \"gonesource\"' | "
                         "grep -o 'id [0-9]*' | head -1 | cut -d' ' -f2) >/dev/null"),
@@ -433,11 +435,7 @@ TEST(PipeWire, ATakeWhoseDeviceGoesKeepsItsFrames) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   cv_capture_read_state(capture, &state);
   EXPECT_LT(state.frames - atLoss, 4'800);
-  ASSERT_EQ(cv_capture_stop(capture), CV_OK);
-  eventually([&] {
-    cv_capture_read_state(capture, &state);
-    return state.phase == CV_CAPTURE_IDLE;
-  }, 30);
+  ASSERT_TRUE(stopped(capture, state));
   ASSERT_EQ(state.phase, CV_CAPTURE_IDLE);
   EXPECT_EQ(state.write_errors, 0);
   cv_capture_destroy(capture);
