@@ -702,6 +702,7 @@ void TranscribeData::hearAgain(const QStringList& sources) {
 
 void TranscribeData::stop() {
   again_.clear();
+  heardAgain_.clear();
   if (state_ == State::downloading) {
     // Cancel: the download stops (kept to go on from), and the offer stands again.
     ++fetches_;
@@ -1049,7 +1050,6 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
   const auto began = now();
   // One count for the whole job, over every track's parts; the bar and its text both say it.
   std::size_t done = 0, of = 0;
-  OpenEpisode::Transcripts heardAgain;  // of the sources heard anew, put in place together
   double audio = 0;
   struct Planned {
     Source source;
@@ -1173,7 +1173,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
       }
       if (data->partial_ && data->partial_->source == one.source.id) data->partial_.reset();
       if (anew) {
-        heardAgain.insert_or_assign(one.source.id, std::get<VezuveVor::Transcript>(heard));
+        data->heardAgain_.insert_or_assign(one.source.id, std::get<VezuveVor::Transcript>(heard));
         data->again_.erase(one.source.id);
       } else {
         data->episode_->add(std::get<VezuveVor::Transcript>(heard), one.source.id);
@@ -1200,7 +1200,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
   co_await background(keep);
   auto data = weak.lock();
   if (!data || stop.stop_requested()) co_return;
-  data->episode_->retranscribe(heardAgain);
+  data->episode_->retranscribe(std::exchange(data->heardAgain_, {}));
   data->setState(State::idle);
 }
 

@@ -8,11 +8,13 @@
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/document/SceneVideo.hpp"
 #include "VezuveVor/document/Source.hpp"
+#include "VezuveVor/words/Transcript.hpp"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
+#include <map>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -291,6 +293,9 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   };
   std::optional<Partial> partial_;
   std::set<VezuveVor::EntityID> again_;  // the sources to be heard anew by the running job
+  // What those heard anew so far gave: put in place together once all are heard, through a failure
+  // and its try again.
+  std::map<VezuveVor::EntityID, VezuveVor::Transcript> heardAgain_;
   std::optional<std::stop_source> task_;  // the running job's stop, while one runs
   bool takesHeard_ = false;               // as last told
   bool resuming_ = false;                 // opened with a job to go on with, waiting for the words

@@ -519,6 +519,45 @@ TEST_F(Transcribing, TranscribeAgainIsOneUndoStep) {
   ASSERT_TRUE(until([&] { return onDisk("New"); }));
 }
 
+// A track that fails while the episode is heard again keeps what the others gave: the try again
+// hears only it, and one step puts every new transcript in place.
+TEST_F(Transcribing, TranscribeAgainGoesOnPastAFailureAsOneStep) {
+  MixTesting::MixEpisode fixture(2);
+  fixture.tone("host", 1, 0);
+  fixture.tone("guest", 2, 1);
+  signedIn = false;
+  auto episode = fixture.open();
+  const auto host = fixture.episode.takes[0].source, guest = fixture.episode.takes[1].source;
+  const auto said = [](const char* text) {
+    return VezuveVor::Transcript{"en", {{text, 0, 4800, VezuveVor::Transcript::Word::Kind::word, 0}}};
+  };
+  episode->add(said("Old"), host);
+  episode->add(said("Older"), guest);
+  // The second track heard fails once; each track's new words are told apart by its length.
+  auto heard = std::make_shared<std::atomic<int>>(0);
+  auto data = make(episode, false, [heard](TranscribeData::Seams& seams) {
+    seams.canHear = [](const std::string&) { return true; };
+    seams.hear = [heard](const TranscribeData::Seams::Listen& listen) -> std::optional<StudioAudio::Dictation::HeardWords> {
+      if (++*heard == 2) return std::nullopt;
+      return StudioAudio::Dictation::HeardWords{{{listen.frames == 48000 ? "New" : "Newer", 0, 4800}}, std::nullopt};
+    };
+  });
+  data->hearAgain();
+  ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+  ASSERT_EQ(data->state(), State::failed);
+  EXPECT_FALSE(episode->canUndo()) << "nothing is put in place before every track is heard";
+  data->tryAgain();
+  ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+  ASSERT_EQ(data->state(), State::idle) << data->reason().toStdString();
+  EXPECT_EQ(*heard, 3) << "only the track that failed is heard again";
+  EXPECT_EQ(episode->transcripts().at(host), said("New"));
+  EXPECT_EQ(episode->transcripts().at(guest), said("Newer"));
+  ASSERT_EQ(episode->undoTitle(), undoTitle(Change::transcribeAgain));
+  episode->undo();
+  EXPECT_EQ(episode->transcripts().at(host), said("Old"));
+  EXPECT_EQ(episode->transcripts().at(guest), said("Older"));
+}
+
 TEST_F(Transcribing, OneInstancePerOpenEpisode) {
   MixTesting::MixEpisode fixture(1);
   fixture.silentTake(0);
