@@ -136,11 +136,12 @@ void PackageUpdates::check() {
   QStringList dpkg;
   if (m_root != u"/"_s) dpkg << u"--admindir=%1"_s.arg(root.filePath(u"var/lib/dpkg"_s));
   dpkg << u"-S"_s << m_program;
-  run(u"dpkg-query"_s, dpkg, &PackageUpdates::askedDpkg);
+  // Said before asking: a program that cannot start is answered at once, and its answer stands.
   m_title = NavigationTexts::updatesAskingTitle;
   m_answer = NavigationTexts::updatesAsking;
   m_shown = true;
   Q_EMIT changed();
+  run(u"dpkg-query"_s, dpkg, &PackageUpdates::askedDpkg);
 }
 
 void PackageUpdates::run(const QString& program, const QStringList& arguments,

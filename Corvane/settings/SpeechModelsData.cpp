@@ -88,6 +88,8 @@ SpeechModels::Downloads SpeechModelsData::downloads() {
     SpeechModelRow* row = models->row(id);
     if (!row) return told({std::nullopt, {}, true, false, {}});
     if (row->installed()) return told({std::nullopt, {}, true, true, {}});
+    // A row that can start no download now (its removal being confirmed, say) ends the ask at once.
+    if (!row->downloading() && !row->canDownload()) return told({std::nullopt, {}, true, false, row->problem()});
     auto* follower = new QObject(models);
     const auto progress = [row, told] {
       if (row->downloading()) told({row->state().fraction, row->progressText(), false, false, {}});
