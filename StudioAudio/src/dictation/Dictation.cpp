@@ -11,6 +11,7 @@
 #include "AudioCore/Sources.hpp"
 #include "StudioAudio/dictation/EngineNote.hpp"
 #include "StudioAudio/dictation/VoicePlacement.hpp"
+#include "StudioAudio/dictation/WordGuard.hpp"
 #include "PieceReader.hpp"
 #include "SpeechConverter.hpp"
 #include "Wide.hpp"
@@ -94,7 +95,7 @@ void join(std::vector<SpeechResult>& heard, std::vector<SpeechResult> own) {
   std::vector<std::pair<std::size_t, std::size_t>> at;
   for (std::size_t r = heard.size(); r-- > 0 && before.size() < echoReach;) {
     for (std::size_t k = heard[r].runs.size(); k-- > 0 && before.size() < echoReach;) {
-      std::string key = VoicePlacement::wordKey(heard[r].runs[k].text);
+      std::string key = WordGuard::normalize(heard[r].runs[k].text);
       if (key.empty()) continue;
       before.push_back(std::move(key));
       at.push_back({r, k});
@@ -103,7 +104,7 @@ void join(std::vector<SpeechResult>& heard, std::vector<SpeechResult> own) {
   std::ranges::reverse(before);
   for (const SpeechResult& result : own)
     for (const SpeechResult::Run& run : result.runs)
-      if (std::string key = VoicePlacement::wordKey(run.text); !key.empty() && after.size() < echoReach)
+      if (std::string key = WordGuard::normalize(run.text); !key.empty() && after.size() < echoReach)
         after.push_back(std::move(key));
   const bool open = !heard.empty() && VoicePlacement::breakAfter(heard.back().text()) > 0;
   if (const std::size_t echo = echoAtSeam(before, after, open); echo > 0) {
@@ -118,14 +119,14 @@ void join(std::vector<TimedWord>& heard, std::vector<TimedWord> own) {
   std::vector<std::string> before, after;
   std::vector<std::size_t> at;
   for (std::size_t w = heard.size(); w-- > 0 && before.size() < echoReach;) {
-    if (std::string key = VoicePlacement::wordKey(heard[w].text); !key.empty()) {
+    if (std::string key = WordGuard::normalize(heard[w].text); !key.empty()) {
       before.push_back(std::move(key));
       at.push_back(w);
     }
   }
   std::ranges::reverse(before);
   for (const TimedWord& word : own)
-    if (std::string key = VoicePlacement::wordKey(word.text); !key.empty() && after.size() < echoReach)
+    if (std::string key = WordGuard::normalize(word.text); !key.empty() && after.size() < echoReach)
       after.push_back(std::move(key));
   const bool open = !heard.empty() && VoicePlacement::breakAfter(heard.back().text) > 0;
   if (const std::size_t echo = echoAtSeam(before, after, open); echo > 0) heard.resize(at[echo - 1]);

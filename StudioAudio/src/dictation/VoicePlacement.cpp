@@ -1,7 +1,7 @@
 #include "StudioAudio/dictation/VoicePlacement.hpp"
+#include "StudioAudio/dictation/WordGuard.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace StudioAudio::VoicePlacement {
@@ -9,13 +9,6 @@ namespace StudioAudio::VoicePlacement {
 namespace {
 constexpr int rate = 16000;
 }  // namespace
-
-std::string wordKey(std::string_view word) {
-  std::string key;
-  for (unsigned char c : word)
-    if (std::isalnum(c) || c >= 0x80) key += char(std::tolower(c));
-  return key;
-}
 
 double levelDb(std::span<const float> samples) {
   double sum = 0;
@@ -251,7 +244,7 @@ std::vector<std::pair<std::size_t, std::size_t>> echoes(std::span<const std::str
   const std::size_t n = texts.size();
   if (placed.runOf.size() != n || words.size() != n) return {};  // not placed
   std::vector<std::string> keys;
-  for (const std::string& text : texts) keys.push_back(wordKey(text));
+  for (const std::string& text : texts) keys.push_back(WordGuard::normalize(text));
   const auto same = [&](std::size_t a, std::size_t b, std::size_t length) {
     return std::equal(keys.begin() + std::ptrdiff_t(a), keys.begin() + std::ptrdiff_t(a + length),
                       keys.begin() + std::ptrdiff_t(b));

@@ -113,7 +113,7 @@ std::optional<std::vector<SpeechResult>> heardPiece(Transcriber& transcriber, st
 // timed run before it in its result (or by the result's middle).
 std::vector<SpeechResult> kept(std::vector<SpeechResult> results, const Piece& piece, double offset);
 // How many words at the end of `before` the words after a seam begin with again (compared by
-// `VoicePlacement::wordKey`), three or more, or one or more where `before` ends in the middle of a
+// `WordGuard::normalize`), three or more, or one or more where `before` ends in the middle of a
 // sentence (`open`: its last word closes none); 0 where they do not. A piece heard on into the
 // next one's voice now and then times the next one's first words before the seam, squeezed into
 // its own last speech, and they were kept there and again by the next piece, in their place.

@@ -34,9 +34,6 @@ struct Placement {
   std::vector<std::size_t> runOf;
 };
 
-// A word as it is compared with another: its letters and digits, in lower case.
-std::string wordKey(std::string_view word);
-
 // The level of samples in dB below full scale (-200 for none or silence).
 double levelDb(std::span<const float> samples);
 
