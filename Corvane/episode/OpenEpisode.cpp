@@ -513,10 +513,13 @@ QCoro::Task<> OpenEpisode::allWritten() {
         next = write;
         break;
       }
-    if (!next) co_return;
+    if (!next) break;
     awaited.insert(next);
     co_await next->result();
   }
+  // And the transcripts an undo or redo put back, written beside the document.
+  const auto transcriptsWritten = [] { transcriptWriter().waitForDone(); };
+  co_await background(transcriptsWritten);
 }
 
 QCoro::Task<QStringList> OpenEpisode::retryFailedSaves() {
