@@ -162,11 +162,12 @@ QCoro::Task<> RecordData::watchTake(QPointer<RecordData> self, std::uint64_t gen
 }
 
 QCoro::Task<> RecordData::deviceGone(QPointer<RecordData> self) {
+  // The take ends once, however many ways its device's going is told; the stop's end reads the
+  // devices again and opens the meter on what is left.
+  if (self->state_.kind != State::Kind::recording || self->stopping_) co_return;
+  self->devicesChanged_ = true;
   co_await self->stop();
   if (!self) co_return;
-  self->recorder_.reset();
-  self->refreshDevices();
-  if (self->shown_) self->openForMeter();
   self->setWarning(RecordTexts::deviceGone);
 }
 
