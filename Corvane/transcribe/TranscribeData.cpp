@@ -180,18 +180,7 @@ TranscribeData::Seams TranscribeData::Seams::live() {
     return StudioAudio::whisperHears(language, SpeechModels::store());
   };
   // The studio's downloads of models, as the application gave them (none: nothing is offered).
-  seams.offer = [](const std::string& language) -> std::optional<Seams::Offer> {
-    const auto& downloads = SpeechModels::downloads();
-    return downloads.offer ? downloads.offer(language) : std::nullopt;
-  };
-  seams.fetch = [](const QString& id, std::function<void(const Seams::Fetched&)> told) {
-    const auto& downloads = SpeechModels::downloads();
-    if (downloads.fetch) downloads.fetch(id, std::move(told));
-    else told({std::nullopt, {}, true, false, {}});
-  };
-  seams.cancelFetch = [](const QString& id) {
-    if (const auto& downloads = SpeechModels::downloads(); downloads.cancel) downloads.cancel(id);
-  };
+  seams.downloads = SpeechModels::downloads();
   seams.now = [] { return std::chrono::steady_clock::now(); };
   return seams;
 }
@@ -333,8 +322,8 @@ bool TranscribeData::hereReady() const {
 }
 
 std::optional<TranscribeData::Seams::Offer> TranscribeData::offered() const {
-  if (hereReady() || !seams_.offer) return std::nullopt;
-  return seams_.offer(hereLanguage());
+  if (hereReady() || !seams_.downloads.offer) return std::nullopt;
+  return seams_.downloads.offer(hereLanguage());
 }
 
 bool TranscribeData::needsAccount() const {
@@ -627,7 +616,7 @@ void TranscribeData::transcribeHere() {
 }
 
 void TranscribeData::fetchModel() {
-  if (!fetching_ || !seams_.fetch || task_) return;
+  if (!fetching_ || !seams_.downloads.fetch || task_) return;
   fetchProblem_ = QString();
   fetchText_.clear();
   setProgress(0);
@@ -635,7 +624,7 @@ void TranscribeData::fetchModel() {
   hold();  // the download and the hearing after it outlive the screen, as a job does
   const std::uint64_t fetch = ++fetches_;
   std::weak_ptr<TranscribeData> weak = weak_from_this();
-  seams_.fetch(fetching_->id, [weak, fetch](const Seams::Fetched& fetched) {
+  seams_.downloads.fetch(fetching_->id, [weak, fetch](const Seams::Fetched& fetched) {
     auto data = weak.lock();
     if (!data || data->fetches_ != fetch || data->state_ != State::downloading) return;
     if (!fetched.ended) {
@@ -706,7 +695,7 @@ void TranscribeData::stop() {
   if (state_ == State::downloading) {
     // Cancel: the download stops (kept to go on from), and the offer stands again.
     ++fetches_;
-    if (seams_.cancelFetch && fetching_) seams_.cancelFetch(fetching_->id);
+    if (seams_.downloads.cancel && fetching_) seams_.downloads.cancel(fetching_->id);
     setState(State::model);
     return release();
   }

@@ -119,10 +119,8 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
     std::function<bool(const std::string& language)> whisper;
     // The Whisper model offered for a language where none is installed, and its download.
     using Offer = SpeechModels::Offer;
-    std::function<std::optional<Offer>(const std::string& language)> offer;
     using Fetched = SpeechModels::Fetched;
-    std::function<void(const QString& id, std::function<void(const Fetched&)> told)> fetch;
-    std::function<void(const QString& id)> cancelFetch;
+    SpeechModels::Downloads downloads;
     std::function<std::chrono::steady_clock::time_point()> now;
     // The network's reachability a job waits on after losing it (the process's when none).
     std::function<Connection*()> connection;

@@ -380,14 +380,14 @@ TEST_F(Transcribing, WithoutWhisperTheModelIsOfferedFirst) {
   auto data = make(episode, false, [&](TranscribeData::Seams& seams) {
     seams.canHear = [](const std::string&) { return true; };
     seams.whisper = [whisper](const std::string&) { return whisper->load(); };
-    seams.offer = [](const std::string&) {
+    seams.downloads.offer = [](const std::string&) {
       return std::optional(TranscribeData::Seams::Offer{u"whisper-base.en"_s, u"Whisper Base (English)"_s, u"142 MB"_s});
     };
-    seams.fetch = [&](const QString& id, std::function<void(const TranscribeData::Seams::Fetched&)> follow) {
+    seams.downloads.fetch = [&](const QString& id, std::function<void(const TranscribeData::Seams::Fetched&)> follow) {
       fetched << id;
       told = std::move(follow);
     };
-    seams.cancelFetch = [&](const QString& id) { cancelled << id; };
+    seams.downloads.cancel = [&](const QString& id) { cancelled << id; };
     seams.hear = [builtIn](const TranscribeData::Seams::Listen& listen) {
       builtIn->store(listen.builtIn ? 1 : 0);
       return std::optional(StudioAudio::Dictation::HeardWords{{{"Heard", 0, 4800}}, std::nullopt});
@@ -445,7 +445,7 @@ TEST_F(Transcribing, TheBuiltInRecogniserHearsOnlyOnceChosen) {
   const auto change = [builtIn](TranscribeData::Seams& seams) {
     seams.canHear = [](const std::string&) { return true; };
     seams.whisper = [](const std::string&) { return false; };
-    seams.offer = [](const std::string&) {
+    seams.downloads.offer = [](const std::string&) {
       return std::optional(TranscribeData::Seams::Offer{u"whisper-base.en"_s, u"Whisper Base (English)"_s, u"142 MB"_s});
     };
     seams.hear = [builtIn](const TranscribeData::Seams::Listen& listen) {
