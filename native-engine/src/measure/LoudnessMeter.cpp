@@ -77,18 +77,28 @@ double peak_db(float peak) {
   return 20.0 * static_cast<double>(std::log10(peak));
 }
 
+// The lanes' sum, always in the same order.
+double sum_of(double* lanes) {
+  const double sum = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+  for (int l = 0; l < KWeighting::kGroup; ++l) lanes[l] = 0;
+  return sum;
+}
+
+const KWeighting& k_weighting() {
+  static const KWeighting weights;
+  return weights;
+}
+
 }  // namespace
 
-LoudnessMeter::LoudnessMeter(std::uint32_t channels) : channels_(channels <= 1 ? 1 : 2) {
-  for (int c = 0; c < 2; ++c) {
-    shelf_[c] = k_weighting_shelf();
-    highPass_[c] = k_weighting_high_pass();
-  }
-}
+LoudnessMeter::LoudnessMeter(std::uint32_t channels) : channels_(channels <= 1 ? 1 : 2) {}
 
 void LoudnessMeter::add(const float* samples, std::uint32_t frames) {
   const std::uint32_t channels = channels_;
   constexpr std::uint32_t chunk = PeakStream::kChunk;
+  constexpr std::uint32_t groups10 = 480 / kGroup, blocks10Per100 = 10;
+  static_assert(480 % kGroup == 0);
+  const KWeighting& weights = k_weighting();
   float truePeaks[chunk];
   for (std::uint32_t first = 0; first < frames; first += chunk) {
     const std::uint32_t count = std::min(chunk, frames - first);
@@ -99,38 +109,40 @@ void LoudnessMeter::add(const float* samples, std::uint32_t frames) {
       for (std::uint32_t f = 0; f < count; ++f) highest = truePeaks[f] > highest ? truePeaks[f] : highest;
       truePeakMax_ = highest;
     }
-    // The filters and sums run on locals so they stay in registers across the frames.
-    Biquad shelf[2] = {shelf_[0], shelf_[1]};
-    Biquad highPass[2] = {highPass_[0], highPass_[1]};
-    double sumK = sumK_, sumPlain = sumPlain_;
-    float sampleMax = sampleMax_;
-    std::uint32_t count10 = count10_, count100 = count100_;
-    for (std::uint32_t f = 0; f < count; ++f) {
-      const float* frame = in + static_cast<std::size_t>(f) * channels;
-      for (std::uint32_t c = 0; c < channels; ++c) {
-        double x = frame[c];
-        double y = highPass[c](shelf[c](x));
-        sumK += y * y;
-        sumPlain += x * x;
-        float magnitude = std::fabs(frame[c]);
-        if (magnitude > sampleMax) sampleMax = magnitude;
-      }
-      if (++count10 == 480) {
-        blocks10_.push_back(sumPlain);
-        sumPlain = 0;
-        count10 = 0;
-      }
-      if (++count100 == 4800) {
-        blocks100_.push_back(sumK);
-        sumK = 0;
-        count100 = 0;
-      }
+    // The largest magnitude in lanes, which a vector unit takes side by side.
+    constexpr std::uint32_t lanes = 16;
+    float highest[lanes] = {};
+    for (std::uint32_t c = 0; c < channels; ++c) {
+      float* plane = planes_[c] + held_;
+      for (std::uint32_t f = 0; f < count; ++f) plane[f] = in[static_cast<std::size_t>(f) * channels + c];
+      std::uint32_t f = 0;
+      for (; f + lanes <= count; f += lanes)
+        for (std::uint32_t l = 0; l < lanes; ++l) {
+          const float magnitude = std::fabs(plane[f + l]);
+          highest[l] = magnitude > highest[l] ? magnitude : highest[l];
+        }
+      for (; f < count; ++f) highest[0] = std::max(highest[0], std::fabs(plane[f]));
     }
-    shelf_[0] = shelf[0], shelf_[1] = shelf[1];
-    highPass_[0] = highPass[0], highPass_[1] = highPass[1];
-    sumK_ = sumK, sumPlain_ = sumPlain;
-    sampleMax_ = sampleMax;
-    count10_ = count10, count100_ = count100;
+    for (float value : highest) sampleMax_ = std::max(sampleMax_, value);
+
+    const std::uint32_t total = held_ + count;
+    const std::uint32_t groups = total / kGroup;
+    for (std::uint32_t done = 0; done < groups;) {
+      const std::uint32_t n = std::min(groups - done, groups10 - groups10_);
+      const float* planes[2] = {planes_[0] + done * kGroup, planes_[1] + done * kGroup};
+      weights.run(planes, channels, n, states_, laneK_, lanePlain_);
+      done += n;
+      groups10_ += n;
+      if (groups10_ < groups10) continue;
+      groups10_ = 0;
+      blocks10_.push_back(sum_of(lanePlain_));
+      if (++blocks10In100_ < blocks10Per100) continue;
+      blocks10In100_ = 0;
+      blocks100_.push_back(sum_of(laneK_));
+    }
+    held_ = total - groups * kGroup;
+    for (std::uint32_t c = 0; c < channels; ++c)
+      std::copy(planes_[c] + groups * kGroup, planes_[c] + total, planes_[c]);
   }
   frames_ += frames;
 }

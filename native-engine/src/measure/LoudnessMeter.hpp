@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Biquad.hpp"
+#include "KWeighting.hpp"
 #include "PeakStream.hpp"
 #include "TruePeak.hpp"
 #include "cv_loudness.h"
@@ -24,15 +24,22 @@ class LoudnessMeter {
   double samplePeak() const;
 
  private:
+  static constexpr std::uint32_t kGroup = KWeighting::kGroup;
+
   std::uint32_t channels_;
-  Biquad shelf_[2];
-  Biquad highPass_[2];
+  KState states_[2];
   PeakStream peaks_[2];
   TruePeak tp_;
   std::vector<double> blocks100_;
   std::vector<double> blocks10_;
-  double sumK_ = 0, sumPlain_ = 0;
-  std::uint32_t count100_ = 0, count10_ = 0;
+  // Each channel's samples of the step, after those of the last call's incomplete group (the
+  // filter takes whole groups of frames, counted from the first, so that the values do not
+  // depend on how the stream was cut into calls). No block ends inside a group.
+  float planes_[2][PeakStream::kChunk + kGroup] = {};
+  std::uint32_t held_ = 0;
+  // Sums of the block under way, one per frame of a group.
+  double laneK_[kGroup] = {}, lanePlain_[kGroup] = {};
+  std::uint32_t groups10_ = 0, blocks10In100_ = 0;
   float truePeakMax_ = 0, sampleMax_ = 0;
   std::int64_t frames_ = 0;
 };

@@ -6,7 +6,7 @@
 namespace cv {
 namespace {
 
-constexpr int kLanes = 8;
+constexpr int kLanes = 16;
 
 // The true peaks of `frames` samples at line[31 ...], line[0 .. 30] being the 31 samples before
 // them. Each value is the largest magnitude of the sample and of the stream interpolated at a
@@ -15,20 +15,22 @@ constexpr int kLanes = 8;
 // phase-3/4 taps mirror the phase-1/4 ones (h3[i] = h1[31 - i]), so sums and differences of
 // mirrored samples halve the products. Lanes of neighbouring samples are computed side by side,
 // each with the same operations in the same order, so any vector width gives the same values.
+// The sums are in single precision, as the samples are: their rounding stays below 1e-6 of full
+// scale, a thousandth of the 0.1 dB a true peak is read to, and sixteen lanes fill a wide vector.
 // `line` holds at least 31 + frames rounded up to a whole number of lanes.
-[[gnu::always_inline]] inline void peaks_in_lanes(const TruePeak& tp, const double* line, std::uint32_t frames,
+[[gnu::always_inline]] inline void peaks_in_lanes(const TruePeak& tp, const float* line, std::uint32_t frames,
                                                   float* out) {
-  const double* h2 = tp.taps + 32;
+  const float* h2 = tp.halfTaps;
   for (std::uint32_t j0 = 0; j0 < frames; j0 += kLanes) {
-    double half[kLanes] = {}, even[kLanes] = {}, odd[kLanes] = {};
+    float half[kLanes] = {}, even[kLanes] = {}, odd[kLanes] = {};
     for (int i = 0; i < 16; ++i) {
       // w[i] of output j is line[31 + j - i]; w[31 - i] is line[j + i].
-      const double* newer = line + 31 + j0 - i;
-      const double* older = line + j0 + i;
-      const double ch = h2[i], ce = tp.even[i], co = tp.odd[i];
+      const float* newer = line + 31 + j0 - i;
+      const float* older = line + j0 + i;
+      const float ch = h2[i], ce = tp.even[i], co = tp.odd[i];
       for (int l = 0; l < kLanes; ++l) {
-        const double sum = newer[l] + older[l];
-        const double difference = newer[l] - older[l];
+        const float sum = newer[l] + older[l];
+        const float difference = newer[l] - older[l];
         half[l] += ch * sum;
         even[l] += ce * sum;
         odd[l] += co * difference;
@@ -36,14 +38,14 @@ constexpr int kLanes = 8;
     }
     float peak[kLanes];
     for (int l = 0; l < kLanes; ++l) {
-      const double quarter = even[l] + odd[l], threeQuarter = even[l] - odd[l];
+      const float quarter = even[l] + odd[l], threeQuarter = even[l] - odd[l];
       // As std::max over {centre, quarter, half, three quarters}: the first of the largest.
-      double p = std::fabs(line[15 + j0 + l]);
-      const double q = std::fabs(quarter), h = std::fabs(half[l]), t = std::fabs(threeQuarter);
+      float p = std::fabs(line[15 + j0 + l]);
+      const float q = std::fabs(quarter), h = std::fabs(half[l]), t = std::fabs(threeQuarter);
       p = p < q ? q : p;
       p = p < h ? h : p;
       p = p < t ? t : p;
-      peak[l] = static_cast<float>(p);
+      peak[l] = p;
     }
     const std::uint32_t n = std::min<std::uint32_t>(kLanes, frames - j0);
     for (std::uint32_t l = 0; l < n; ++l) out[j0 + l] = peak[l];
@@ -53,22 +55,22 @@ constexpr int kLanes = 8;
 // The same loop built for wider vector units, chosen once by what the processor has. Products
 // and sums stay separate instructions (no fused multiply-add), so every build gives the same values.
 // (A plain function pointer set at load rather than an ifunc, which the sanitizers cannot run.)
-using PeaksFunction = void (*)(const TruePeak&, const double*, std::uint32_t, float*);
+using PeaksFunction = void (*)(const TruePeak&, const float*, std::uint32_t, float*);
 
 #if defined(__x86_64__)
-[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] void peaks_avx512(const TruePeak& tp, const double* line,
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] void peaks_avx512(const TruePeak& tp, const float* line,
                                                                                std::uint32_t frames, float* out) {
   peaks_in_lanes(tp, line, frames, out);
 }
 
-[[gnu::target("avx2"), gnu::optimize("fp-contract=off")]] void peaks_avx2(const TruePeak& tp, const double* line,
+[[gnu::target("avx2"), gnu::optimize("fp-contract=off")]] void peaks_avx2(const TruePeak& tp, const float* line,
                                                                           std::uint32_t frames, float* out) {
   peaks_in_lanes(tp, line, frames, out);
 }
 
 #endif
 
-[[gnu::optimize("fp-contract=off")]] void peaks_plain(const TruePeak& tp, const double* line, std::uint32_t frames,
+[[gnu::optimize("fp-contract=off")]] void peaks_plain(const TruePeak& tp, const float* line, std::uint32_t frames,
                                                       float* out) {
   peaks_in_lanes(tp, line, frames, out);
 }
@@ -100,12 +102,12 @@ void PeakStream::push(const TruePeak& tp, const float* samples, std::size_t stri
     for (int j = 1; j <= 15; ++j) history_[15 + j] = held_[j];
     count_ = 17;
   }
-  double line[31 + kChunk + kLanes];
+  float line[31 + kChunk + kLanes];
   while (k < frames) {
     const std::uint32_t n = std::min(kChunk, frames - k);
     std::copy(history_, history_ + 31, line);
     for (std::uint32_t j = 0; j < n; ++j) line[31 + j] = samples[(k + j) * stride];
-    std::fill(line + 31 + n, line + 31 + n + kLanes, 0.0);
+    std::fill(line + 31 + n, line + 31 + n + kLanes, 0.0f);
     peaks_of(tp, line, n, peaks + k);
     std::copy(line + n, line + n + 31, history_);
     k += n;

@@ -23,7 +23,7 @@ class PeakStream {
  private:
   // The last 31 samples of the stream, oldest first, once 17 have come; before that the
   // time before the start mirrors the first samples (x15 ... x1 x0 x1 ... x15).
-  double history_[31] = {};
+  float history_[31] = {};
   float held_[16] = {};
   int count_ = 0;
 };

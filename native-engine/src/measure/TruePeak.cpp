@@ -34,8 +34,9 @@ TruePeak::TruePeak() {
     }
   }
   for (int i = 0; i < 16; ++i) {
-    even[i] = 0.5 * (taps[i] + taps[31 - i]);
-    odd[i] = 0.5 * (taps[i] - taps[31 - i]);
+    halfTaps[i] = static_cast<float>(taps[32 + i]);
+    even[i] = static_cast<float>(0.5 * (taps[i] + taps[31 - i]));
+    odd[i] = static_cast<float>(0.5 * (taps[i] - taps[31 - i]));
   }
 }
 

@@ -6,8 +6,9 @@ namespace cv {
 struct TruePeak {
   // Taps of phase 1/4, then 1/2, then 3/4; 32 each.
   double taps[96];
-  // Derived for the detector: the symmetric and antisymmetric halves of the phase-1/4 taps.
-  double even[16], odd[16];
+  // Derived for the detector, in single precision: the first half of the (symmetric) phase-1/2
+  // taps, and the symmetric and antisymmetric halves of the phase-1/4 taps.
+  float halfTaps[16], even[16], odd[16];
   TruePeak();
 };
 
