@@ -22,6 +22,10 @@ if(NOT CORVANE_SUITES_PROGRAM)
       "set(CORVANE_SUITES_DIRECTORY [==[${S_WORKING_DIRECTORY}]==])"
       "set(CORVANE_SUITES_LABELS [==[${S_LABELS}]==])"
       "set(CORVANE_SUITES_ENVIRONMENT [==[${S_ENVIRONMENT}]==])"
+      "set(CORVANE_SUITES_INCLUDE [==[${include}]==])"
+      "set(CORVANE_TEST_HOMES [==[${CORVANE_TEST_HOMES}]==])"
+      "set(CORVANE_TEST_SHARED [==[${CORVANE_TEST_SHARED}]==])"
+      "include([==[${CMAKE_CURRENT_FUNCTION_LIST_DIR}/TestHomes.cmake]==])"
       "include([==[${CMAKE_CURRENT_FUNCTION_LIST_FILE}]==])"
       "")
     file(GENERATE OUTPUT ${include} CONTENT "${content}")
@@ -36,7 +40,9 @@ if(NOT EXISTS "${CORVANE_SUITES_PROGRAM}")
   return()
 endif()
 
-if(NOT EXISTS "${CORVANE_SUITES_LIST}" OR "${CORVANE_SUITES_PROGRAM}" IS_NEWER_THAN "${CORVANE_SUITES_LIST}")
+# Listed again when the program or what the list is made from (its include above) changed.
+if(NOT EXISTS "${CORVANE_SUITES_LIST}" OR "${CORVANE_SUITES_PROGRAM}" IS_NEWER_THAN "${CORVANE_SUITES_LIST}"
+   OR "${CORVANE_SUITES_INCLUDE}" IS_NEWER_THAN "${CORVANE_SUITES_LIST}")
   execute_process(COMMAND "${CORVANE_SUITES_PROGRAM}" --gtest_list_tests
     WORKING_DIRECTORY "${CORVANE_SUITES_DIRECTORY}"
     TIMEOUT 120
@@ -64,10 +70,14 @@ if(NOT EXISTS "${CORVANE_SUITES_LIST}" OR "${CORVANE_SUITES_PROGRAM}" IS_NEWER_T
   set(tests "")
   foreach(suite IN LISTS suites)
     set(name "${CORVANE_SUITES_TARGET}.${suite}")
+    # Each suite a home of its own (cmake/TestHomes.cmake), made whenever CTest reads the list.
+    corvane_test_home("${name}" home_environment home)
     string(APPEND tests
+      "file(MAKE_DIRECTORY [==[${home}]==])\n"
       "add_test([==[${name}]==] [==[${CORVANE_SUITES_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES SKIP_RETURN_CODE 77"
-      " WORKING_DIRECTORY [==[${CORVANE_SUITES_DIRECTORY}]==] LABELS [==[${CORVANE_SUITES_LABELS}]==]")
+      " WORKING_DIRECTORY [==[${CORVANE_SUITES_DIRECTORY}]==] LABELS [==[${CORVANE_SUITES_LABELS}]==]"
+      " ENVIRONMENT_MODIFICATION [==[${home_environment}]==]")
     if(CORVANE_SUITES_ENVIRONMENT)
       string(APPEND tests " ENVIRONMENT [==[${CORVANE_SUITES_ENVIRONMENT}]==]")
     endif()
