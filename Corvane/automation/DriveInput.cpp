@@ -265,6 +265,40 @@ bool cutShort(QQuickItem* text) {
   return words.left() < clip.left() - 1 || words.right() > clip.right() + 1;
 }
 
+// Whether a scrolling area shows a scroll bar along `orientation`: one of its own (attached to it,
+// or beside it in its parent, as a scroll view or a view that ties a bar to its area holds it)
+// that is shown, not turned off, and smaller than its track. A bar faded out until the pointer
+// comes counts: it shows where the pointer goes.
+bool scrollBarShows(const QQuickItem* area, Qt::Orientation orientation) {
+  const auto bar = [orientation](const QQuickItem* item) {
+    if (!item->inherits("QQuickScrollBar") && !item->inherits("QQuickScrollIndicator")) return false;
+    if (!item->isVisible() || item->property("orientation").toInt() != orientation) return false;
+    // ScrollBar.AlwaysOff is 1; an indicator has no policy.
+    const QVariant policy = item->property("policy");
+    return (!policy.isValid() || policy.toInt() != 1) && item->property("size").toReal() < 0.999;
+  };
+  for (const QQuickItem* holder : {area, static_cast<const QQuickItem*>(area->parentItem())}) {
+    if (!holder) continue;
+    for (const QQuickItem* child : holder->childItems())
+      if (bar(child)) return true;
+  }
+  return false;
+}
+
+// Whether part of an item lies past the view of a scrolling area around it that clips it and
+// shows no scroll bar that way: a person sees no sign that there is more, and only a wheel they
+// have no reason to turn brings it into view.
+bool hiddenUnscrolled(const QQuickItem* item, const QRectF& frame) {
+  for (const QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+    if (!up->clip() || !up->inherits("QQuickFlickable")) continue;
+    const QRectF view = up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+    const bool down = frame.top() < view.top() - 1 || frame.bottom() > view.bottom() + 1;
+    const bool across = frame.left() < view.left() - 1 || frame.right() > view.right() + 1;
+    if ((down && !scrollBarShows(up, Qt::Vertical)) || (across && !scrollBarShows(up, Qt::Horizontal))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 QString Drive::frames(const QString& query) {
@@ -310,10 +344,13 @@ QString Drive::layout() {
     if (!text && !controlRoles().contains(role) && role != u"AXStaticText"_s) return;
     QString name;
     QRectF frame;
+    // The whole of it, in the scene, where the part shown is all that is listed.
+    QRectF whole = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     if (text) {
       // A text stands where it draws its words, not across the whole of its item.
       name = item->property("text").toString().simplified();
       if (name.isEmpty()) return;
+      whole = item->mapRectToScene(item->boundingRect());
       frame = wordsShown(item, shown);
       frame.moveTopLeft(window->mapToGlobal(frame.topLeft()));
     } else {
@@ -333,7 +370,8 @@ QString Drive::layout() {
     const QString shownRole = text && !controlRoles().contains(role) ? u"Text"_s : QString(role).remove(u"AX"_s);
     lines << u"drive layout "_s + QString::number(number) + u' ' + QString::number(within) + u' ' +
                  QString::number(layer) + u' ' + shownRole + u" \""_s + name.left(60) + u"\" "_s +
-                 corners(frame.translated(-corner)) + (text && cutShort(item) ? u" cut"_s : QString());
+                 corners(frame.translated(-corner)) + (text && cutShort(item) ? u" cut"_s : QString()) +
+                 (hiddenUnscrolled(item, whole) ? u" unseen"_s : QString());
   });
   return lines.isEmpty() ? u"drive layout none"_s : lines.join(u'\n');
 }

@@ -356,14 +356,15 @@ def share(a, b):
 
 
 LAYOUT_LINE = re.compile(
-    r'^drive layout (\d+) (\d+) (\d+) (\S+) "(.*)" from (-?\d+) (-?\d+) to (-?\d+) (-?\d+)( cut)?$')
+    r'^drive layout (\d+) (\d+) (\d+) (\S+) "(.*)" from (-?\d+) (-?\d+) to (-?\d+) (-?\d+)( cut)?( unseen)?$')
 
 
-def layout(studio, cut=None):
+def layout(studio, cut=None, unseen=None):
     """The shown texts (where they draw their words) and controls, as the driver's layout lists
     them: (number, within, layer, role, name, (left, top, right, bottom)) each. Given a list as
     `cut`, the texts the driver finds cut (elided, or running on past what clips them) are added to
-    it as (name, frame)."""
+    it as (name, frame); given one as `unseen`, the parts that run on past a scrolling area showing
+    no scroll bar that way."""
     found = []
     for line in studio.whole("layout").split("\n"):
         match = LAYOUT_LINE.match(line)
@@ -373,6 +374,8 @@ def layout(studio, cut=None):
             found.append((number, within, layer, match.group(4), match.group(5), box))
             if match.group(10) and cut is not None:
                 cut.append((match.group(5), box))
+            if match.group(11) and unseen is not None:
+                unseen.append((match.group(5), box))
     return found
 
 
@@ -417,17 +420,19 @@ def under_the_panel(parts, panel):
 
 def nothing_laid_over(studio, elided=()):
     """What `laid_over` and `under_the_panel` find in the window once it has settled (a page fading
-    in or a panel sliding lies over another a moment), and the texts cut short, as (name, frame,
-    "cut", None): empty, or its last reading for the failure's message. `elided` names texts (their
-    start, as the driver lists them) longer by design than any room, such as a name typed far past
-    what a row shows, whose cut is no fault."""
+    in or a panel sliding lies over another a moment), the texts cut short, as (name, frame,
+    "cut", None), and the parts only a wheel brings into view (past a scrolling area's edge with
+    no scroll bar), as (name, frame, "unseen", None): empty, or its last reading for the failure's
+    message. `elided` names texts (their start, as the driver lists them) longer by design than any
+    room, such as a name typed far past what a row shows, whose cut is no fault."""
     def read():
-        cut = []
-        parts = layout(studio, cut)
+        cut, unseen = [], []
+        parts = layout(studio, cut, unseen)
         panel = next((box for role, name, box in frames(studio, "Producer") if (role, name) == ("Group", "Producer")),
                      None)
         return laid_over(parts) + (under_the_panel(parts, panel) if panel else []) + [
-            (name, box, "cut", None) for name, box in cut if not any(name.startswith(words) for words in elided)]
+            (name, box, "cut", None) for name, box in cut if not any(name.startswith(words) for words in elided)] + [
+            (name, box, "unseen", None) for name, box in unseen]
     return settled(read, lambda found: not found, tries=30, pause=0.25)
 
 

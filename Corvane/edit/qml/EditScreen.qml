@@ -83,9 +83,10 @@ EditKeys {
             objectName: "page"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            // In a short window the transcript keeps room for a few lines: the timeline gives way
-            // (its tracks scroll) rather than the words.
-            Layout.minimumHeight: visible ? 200 : 0
+            // In a short window the transcript keeps room for a few lines, and the transcription's
+            // offer or progress room for the whole of it: the timeline gives way (its tracks
+            // scroll) rather than the words or the offer's buttons.
+            Layout.minimumHeight: visible ? Math.max(200, transcribeArea.visible ? transcribeArea.needed : 0) : 0
             visible: screen.shown.page || screen.shown.transcribing || false
             Loader {
                 anchors.fill: parent
@@ -94,6 +95,7 @@ EditKeys {
                 onLoaded: screen.hand(item)
             }
             TranscribeArea {
+                id: transcribeArea
                 anchors.fill: parent
                 job: screen.edit ? screen.edit.transcribeJob : null
                 visible: screen.shown.transcribing || false

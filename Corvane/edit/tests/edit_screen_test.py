@@ -198,6 +198,25 @@ class EditScreen(unittest.TestCase):
         finally:
             studio.close()
 
+    def test_the_whisper_offer_is_whole_in_the_smallest_window(self):
+        """The offer of a Whisper model, in the smallest window with the sound line above the page:
+        its buttons and the note on the built-in recogniser in view, or a scroll bar that says there
+        is more; nothing laid over the transport row."""
+        package = self.make(*self.voices)
+        for appearance in ["light", "dark"]:
+            studio = self.open(package, appearance, "1180x700")
+            try:
+                self.assertTrue(eventually(lambda: shown(studio, "Transcribe on this computer")),
+                                "no transcription gate")
+                studio.ask("press Transcribe on this computer")
+                self.assertTrue(eventually(lambda: shown(studio, "Download and transcribe")), "no Whisper model offered")
+                self.assertTrue(eventually(lambda: studio.says("rough built-in recogniser")), studio.ask("texts"))
+                self.shot(f"edit-whisper-offer-{appearance}-1180x700")
+                self.assertEqual(driven.nothing_laid_over(studio), [], appearance)
+                self.assertEqual(driven.nothing_laid_over_beside_the_producer(studio), [], appearance)
+            finally:
+                studio.close()
+
     def test_voices_are_heard_with_a_whisper_model(self):
         """With a Whisper model installed, the edit stage hears the voices with it: Stop part-way
         leaves the episode as it was, and heard to the end the transcript has sentences."""

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Design
 import Corvane.Navigation
@@ -83,6 +84,12 @@ PlaceFrame {
         contentHeight: column.implicitHeight + 56
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // Where the page runs on past the window a scroll bar says so, clear of a Producer panel
+        // lying over the trailing edge.
+        ScrollBar.vertical: ScrollBar {
+            anchors { top: parent.top; right: parent.right; bottom: parent.bottom; rightMargin: screen.covered }
+            policy: board.contentHeight > board.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
 
         ColumnLayout {
             id: column

@@ -1,20 +1,24 @@
 import QtQuick
+import QtQuick.Controls
 import Corvane.Transcribe
 
 // What the edit stage shows where the transcript will be while the job is not idle and the takes
 // have no words: the progress while it works, the gate otherwise, in a scrolling column with 24
-// points above and below. It takes no room while the job does not show.
+// points above and below, and a scroll bar where the room is too short for all of it. It takes no
+// room while the job does not show; `needed` is the height that shows all of it.
 Flickable {
     id: area
     objectName: "transcribeArea"
     property TranscribeData job
     readonly property bool shown: job ? job.shown : false
+    readonly property real needed: shown ? content.implicitHeight + 48 : 0
 
     visible: shown
     contentWidth: width
     contentHeight: Math.max(height, content.implicitHeight + 48)
     boundsBehavior: Flickable.StopAtBounds
     clip: true
+    ScrollBar.vertical: ScrollBar { policy: area.contentHeight > area.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
 
     Item {
         id: content
