@@ -51,21 +51,31 @@ std::int64_t bytesOf(const std::vector<FoundFile>& files) {
 
 std::optional<HomeFacts::Item> transcribedFact(const HomeFacts::Place& place, const VezuveVor::Episode& episode,
                                            const VezuveVor::EpisodePackage& package) {
-  std::vector<FoundFile> stored = regularFiles(QString::fromStdString(package.transcripts().string()));
-  // Transcripts only: not the words a transcription under way has kept so far.
-  std::erase_if(stored, [](const FoundFile& file) {
-    return file.path.extension() != ".json" || file.path.stem().extension() == ".part";
-  });
-  if (stored.empty()) return std::nullopt;
+  // Transcribed once every source a take uses has its words stored, and no hearing of the episode
+  // is under way (here, or on the transcript service): a job cut short by a quit, or one hearing
+  // the words again, has not transcribed the episode yet.
   std::vector<VezuveVor::EntityID> sources;
-  for (const auto& source : episode.sources) sources.push_back(source.id);
+  for (const auto& source : episode.sources)
+    if (std::ranges::any_of(episode.takes, [&source](const auto& take) { return take.source == source.id; }))
+      sources.push_back(source.id);
+  if (sources.empty() || package.hearsHere()) return std::nullopt;
+  if (std::ranges::any_of(sources, [&package](const auto& id) { return package.pendingTranscript(id).has_value(); }))
+    return std::nullopt;
   VezuveVor::Transcripts transcripts;
   for (auto& [source, transcript] : package.readTranscripts(sources)) transcripts.emplace(source, std::move(transcript));
+  if (transcripts.size() != sources.size()) return std::nullopt;
+  // Dated by the newest of their files.
+  std::int64_t at = 0;
+  for (const auto& id : sources) {
+    struct stat status {};
+    if (const auto path = package.transcript(id); path && ::stat(path->c_str(), &status) == 0)
+      at = std::max(at, static_cast<std::int64_t>(status.st_mtim.tv_sec));
+  }
   const VezuveVor::Spoken spoken(episode, transcripts);
   const VezuveVor::Cleanup cleanup(spoken, episode);
   return HomeFacts::Item{place.url, place.number,
                          HomeFacts::Item::Transcribed{place.length, static_cast<std::int64_t>(cleanup.cuts().size())},
-                         newestOf(stored)};
+                         at};
 }
 
 // A clip's name: the file's name without its extension, cut before the last " (" (the size).

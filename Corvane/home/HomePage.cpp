@@ -64,7 +64,11 @@ void HomePage::start(HomeData::Seams seams) {
     if (archive_.narrow(data_->archivePlaces())) Q_EMIT archiveChanged();
   });
   connect(data, &HomeData::libraryChanged, this, &HomePage::everythingChanged);
-  connect(&Hearings::shared(), &Hearings::changed, this, &HomePage::changed);
+  // A hearing that begins or ends changes the cards, and what the folders say was transcribed.
+  connect(&Hearings::shared(), &Hearings::changed, this, [this] {
+    Q_EMIT changed();
+    if (data_) data_->readFacts();
+  });
   if (auto* setup = library_->setup()) connect(setup, &StudioSetup::showsChanged, this, &HomePage::everythingChanged);
   if (router_) {
     data->take(*router_);
@@ -143,10 +147,20 @@ QVariantList HomePage::latest() const {
 
 QString HomePage::allEpisodes() const { return HomeLines::allEpisodes(data_ ? data_->episodes().size() : 0); }
 
+std::vector<HomeFacts::Item> HomePage::shownFacts() const {
+  std::vector<HomeFacts::Item> items;
+  if (!data_) return items;
+  for (const auto& item : data_->facts().items)
+    if (!std::holds_alternative<HomeFacts::Item::Transcribed>(item.kind) ||
+        !Hearings::shared().heard(item.url.toLocalFile()))
+      items.push_back(item);
+  return items;
+}
+
 QVariantList HomePage::away() const {
   QVariantList lines;
   if (!data_) return lines;
-  const auto& items = data_->facts().items;
+  const auto items = shownFacts();
   for (std::size_t i = 0; i < items.size(); ++i)
     lines.append(QVariantMap{{QStringLiteral("title"), HomeLines::title(items[i], data_->locale())},
                              {QStringLiteral("detail"), HomeLines::detail(items[i], data_->locale())},
@@ -255,8 +269,9 @@ void HomePage::hear(int index) {
 }
 
 void HomePage::go(int index) {
-  if (!data_ || !router_ || index < 0 || static_cast<std::size_t>(index) >= data_->facts().items.size()) return;
-  const auto item = data_->facts().items[static_cast<std::size_t>(index)];
+  const auto items = shownFacts();
+  if (!data_ || !router_ || index < 0 || static_cast<std::size_t>(index) >= items.size()) return;
+  const auto item = items[static_cast<std::size_t>(index)];
   const auto opening = HomeLines::opening(item);
   if (opening.sceneTab) router_->setWantsClipsTab(ClipsTab::scene);
   router_->go(Route::episode(localPath(item.url), opening.stage));

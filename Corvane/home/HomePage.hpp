@@ -128,6 +128,9 @@ class HomePage : public QObject, public QQmlParserStatus {
   void showSaid();
   // The texts of the archive row of the home list's episode at `place`, made once per home list.
   QVariantMap rowTexts(qsizetype place) const;
+  // The facts the page lists: an episode heard now has not been transcribed yet, whatever its
+  // folder held when the facts were read.
+  std::vector<HomeFacts::Item> shownFacts() const;
   QCoro::Task<> recording();
 
   QPointer<Library> library_;

@@ -148,4 +148,50 @@ TEST_F(Facts, UnreadablePackagesAndTranscriptsStillUnderWayLeaveGaps) {
   EXPECT_EQ(facts.items, (std::vector<Item>{{bad.url, 2, Item::Scene{0}, now - day}}));
 }
 
+TEST_F(Facts, TranscribedOnlyOnceEverySourceHasItsWordsAndNoHearingIsUnderWay) {
+  // Two voices, each taken onto its own track: each must have its words stored.
+  auto made = HomeTesting::episode("Two", 10, 60);
+  const VezuveVor::Source second{VezuveVor::EntityID::make('s'), VezuveVor::Source::Kind::recording,
+                                 "takes/co-host.caf", 1, 60 * HomeTesting::second, "Co-host", std::nullopt};
+  const VezuveVor::Take take{VezuveVor::EntityID::make('k'), second.id, made.tracks.at(0).id, 0, 0, second.frames,
+                             std::nullopt};
+  auto both = made.applying(VezuveVor::Edit::insert({second}, {take}, {}));
+  ASSERT_TRUE(both.has_value());
+  const auto words = HomeTesting::spoken(HomeTesting::split("so we made radio"));
+  struct Case {
+    const char* name;
+    bool secondStored;
+    const char* beside;  // a file in "transcripts" besides the words, or none
+    bool fact;
+  };
+  const Case cases[] = {
+      {"one of two stored", false, nullptr, false},
+      {"a quit left it half heard", false, ".here", false},
+      {"heard again here", true, ".here", false},
+      {"heard on the service", true, "SECOND.job", false},
+      {"both stored", true, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string("two-") + std::to_string(&c - cases);
+    write(name, *both, words, now - day);
+    const VezuveVor::EpisodePackage package{path(name)};
+    if (c.secondStored) {
+      ASSERT_TRUE(package.write(VezuveVor::Transcript("en", words), second.id).has_value());
+      HomeTesting::touch(*package.transcript(second.id), now - 2 * day);
+    }
+    if (c.beside) {
+      std::string beside = c.beside;
+      if (beside.starts_with("SECOND")) beside.replace(0, 6, second.id.value);
+      file(package.transcripts() / beside, 4, now - day);
+    }
+    const auto facts = HomeFacts::read({place(name, 2)}, now);
+    ASSERT_EQ(facts.items.size(), c.fact ? 1u : 0u);
+    // Dated by the newest of the words stored.
+    if (c.fact) {
+      EXPECT_EQ(facts.items[0].at, now - day);
+    }
+  }
+}
+
 }  // namespace

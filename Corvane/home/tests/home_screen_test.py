@@ -149,6 +149,21 @@ class Home(unittest.TestCase):
     def where(self, studio):
         return studio.ask("where")
 
+    def test_an_episode_left_half_heard_is_not_called_transcribed(self):
+        # A quit cut episode 4's hearing short: its words so far are there, and the mark of the
+        # hearing to go on with.
+        self.library()
+        with open(os.path.join(self.packages[3], "transcripts", ".here"), "w") as mark:
+            mark.write("here\n")
+        studio = self.start("light", "1512x982")
+        try:
+            self.header(studio)
+            line = "Made episode 1's folder for your host"
+            self.assertTrue(self.shown(studio, line), studio.ask("controls"))
+            self.assertFalse(studio.shown("Transcribed episode 4"), studio.ask("controls"))
+        finally:
+            studio.close()
+
     def test_the_busy_home_and_every_control(self):
         self.library()
         studio = self.start("dark", "1512x982", hour=(11, 59, 30))
