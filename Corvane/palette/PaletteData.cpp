@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <VezuveVor/base/Text.hpp>
 #include <VezuveVor/document/Episode.hpp>
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -220,6 +221,8 @@ QList<Place> PaletteData::places() const {
     if (kept.size() == placeLimit) break;
     if (matches(m_query, place.words())) kept.append(place);
   }
+  // Listed under their own heading after the places, so the highlight runs down the rows as shown.
+  std::stable_partition(kept.begin(), kept.end(), [](const Place& place) { return !place.command(); });
   return kept;
 }
 
@@ -288,13 +291,21 @@ void PaletteData::close() {
   if (m_router) m_router->setPaletteOpen(false);
 }
 
-QVariantList PaletteData::placeRows() const {
+namespace {
+
+QVariantList rowsOf(const QList<Place>& places, bool commands) {
   QVariantList list;
-  for (const Place& place : places())
-    list.append(QVariantMap{
-        {u"id"_s, place.id}, {u"icon"_s, place.icon}, {u"title"_s, place.title}, {u"detail"_s, place.detail}});
+  for (const Place& place : places)
+    if (place.command() == commands)
+      list.append(QVariantMap{
+          {u"id"_s, place.id}, {u"icon"_s, place.icon}, {u"title"_s, place.title}, {u"detail"_s, place.detail}});
   return list;
 }
+
+}  // namespace
+
+QVariantList PaletteData::placeRows() const { return rowsOf(places(), false); }
+QVariantList PaletteData::commandRows() const { return rowsOf(places(), true); }
 
 QString PaletteData::brainName() const {
   const std::optional<Brain> answering = m_producer ? m_producer->answering() : Brain::hosted;
@@ -306,8 +317,9 @@ QString PaletteData::brainName() const {
 QVariantMap PaletteData::texts() {
   return {{u"placeholder"_s, PaletteTexts::placeholder}, {u"field"_s, PaletteTexts::fieldLabel},
           {u"escape"_s, PaletteTexts::escape},           {u"goTo"_s, PaletteTexts::goTo},
-          {u"ask"_s, PaletteTexts::askTheProducer},      {u"toMove"_s, PaletteTexts::toMove},
-          {u"toOpen"_s, PaletteTexts::toOpen},           {u"close"_s, PaletteTexts::close}};
+          {u"commands"_s, PaletteTexts::commands},       {u"ask"_s, PaletteTexts::askTheProducer},
+          {u"toMove"_s, PaletteTexts::toMove},           {u"toOpen"_s, PaletteTexts::toOpen},
+          {u"close"_s, PaletteTexts::close}};
 }
 
 QObject* PaletteData::routerObject() const { return m_router; }

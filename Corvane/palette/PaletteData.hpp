@@ -31,6 +31,7 @@ class PaletteData : public QObject {
   Q_PROPERTY(QObject* router READ routerObject WRITE setRouterObject NOTIFY resultsChanged)
   Q_PROPERTY(QObject* producer READ producerObject WRITE setProducerObject NOTIFY resultsChanged)
   Q_PROPERTY(QVariantList placeRows READ placeRows NOTIFY resultsChanged)
+  Q_PROPERTY(QVariantList commandRows READ commandRows NOTIFY resultsChanged)
   Q_PROPERTY(QStringList asks READ asks NOTIFY resultsChanged)
   Q_PROPERTY(QString brainName READ brainName NOTIFY resultsChanged)
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
@@ -58,6 +59,9 @@ class PaletteData : public QObject {
 
     // What the query is matched against: the title and the detail.
     QString words() const { return title + u' ' + detail; }
+    // A command does something where the person is ("Transcribe again"); every other place is
+    // somewhere to go to.
+    bool command() const { return target.transcribeAgain; }
   };
   // A row of the results: a place, or a question for the Producer with the exact text sent.
   using Row = std::variant<Place, QString>;
@@ -71,7 +75,7 @@ class PaletteData : public QObject {
   int selected() const { return m_selected; }
   void setSelected(int selected);
 
-  QList<Place> places() const;  // at most 5
+  QList<Place> places() const;  // at most 5: the places to go to, then the commands
   QStringList asks() const;     // at most 3
   QList<Row> rows() const;      // the places, then the asks
 
@@ -91,7 +95,9 @@ class PaletteData : public QObject {
   // What "now" is for release times: whole seconds since 1970.
   void setClock(std::function<std::int64_t()> now) { m_now = std::move(now); }
 
+  // The rows of the places to go to, and of the commands after them.
   QVariantList placeRows() const;
+  QVariantList commandRows() const;
   QString brainName() const;
   // The fixed texts the views show.
   static QVariantMap texts();

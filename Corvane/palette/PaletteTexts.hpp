@@ -41,6 +41,7 @@ inline const QString placeholder = QStringLiteral("Ask the Producer or jump anyw
 inline const QString fieldLabel = QStringLiteral("Ask or jump to");
 inline const QString escape = QStringLiteral("esc");
 inline const QString goTo = QStringLiteral("Go to");
+inline const QString commands = QStringLiteral("Commands");
 inline const QString askTheProducer = QStringLiteral("Ask the Producer");
 inline const QString toMove = QStringLiteral("↑↓ to move");
 inline const QString toOpen = QStringLiteral("↩ to open");

@@ -2,13 +2,15 @@ import QtQuick
 import Corvane.Design
 import Corvane.Palette
 
-// The palette's results: "Go to" with the matching places, then "Ask the Producer" with the
-// questions; a section without entries shows nothing. The highlight runs on across both.
+// The palette's results: "Go to" with the matching places, "Commands" with what can be done where
+// the person is, then "Ask the Producer" with the questions; a section without entries shows
+// nothing. The highlight runs on across all three.
 Column {
     id: results
     objectName: "paletteResults"
     required property PaletteData model
     readonly property var places: model.placeRows
+    readonly property var commands: model.commandRows
     readonly property var asks: model.asks
 
     padding: 8
@@ -44,6 +46,25 @@ Column {
         }
     }
     Heading {
+        objectName: "commandsHeading"
+        visible: results.commands.length > 0
+        text: results.model.texts.commands
+    }
+    Repeater {
+        model: results.commands
+        delegate: PaletteRow {
+            required property var modelData
+            required property int index
+            width: results.width - 16
+            icon: modelData.icon
+            tint: Theme.colors.secondaryLabelToken
+            title: modelData.title
+            detail: modelData.detail
+            selected: results.places.length + index === results.model.selected
+            onOpen: results.model.openPlace(results.places.length + index)
+        }
+    }
+    Heading {
         objectName: "askHeading"
         visible: results.asks.length > 0
         text: results.model.texts.ask
@@ -57,7 +78,7 @@ Column {
             icon: "sf:bubble.left"
             tint: Theme.colors.accentToken
             title: modelData
-            selected: results.places.length + index === results.model.selected
+            selected: results.places.length + results.commands.length + index === results.model.selected
             onOpen: results.model.openAsk(index)
         }
     }

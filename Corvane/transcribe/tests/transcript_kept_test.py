@@ -196,6 +196,9 @@ class TranscriptKept(unittest.TestCase):
             self.assertTrue(eventually(lambda: "key=true" in studio.ask("focus")), studio.ask("focus"))
             self.assertTrue(studio.ask("type Transcribe again").startswith("drive typed"))
             self.assertTrue(eventually(lambda: studio.says("Transcribe again")), studio.ask("texts Transcribe"))
+            # A command, under its own heading: nowhere to go to.
+            self.assertTrue(studio.text_line("Commands"), studio.ask("texts"))
+            self.assertIsNone(studio.text_line("Go to"), studio.ask("texts"))
             self.shot("kept-transcribe-again-palette")
             self.assertEqual(studio.ask("key 53"), "drive pressed 53")
             studio.click("Voice 1", "Button", exact=True)
