@@ -33,7 +33,8 @@ typedef struct cv_capture_state {
   float levels[CV_CAPTURE_MAX_SOURCES]; /* peak of the last ~50 ms per source */
   /* Where another program changed the input's stream during the take (its rate, or its
    * clock jumped): the take went on in the new format, and these are the frames of the
-   * first source's file at which each change begins, oldest first. */
+   * first source's file at which each change begins, oldest first. Changes less than a
+   * quarter second apart are one change, marked where the first begins. */
   uint32_t changes;
   int64_t changed_at[CV_CAPTURE_MAX_CHANGES];
 } cv_capture_state;

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -168,6 +169,43 @@ TEST(FakeCapture, RateChangeIsFollowedAndMarked) {
   const double inputAtTheSlowRate = static_cast<double>(slow) * 44'100 / 48'000;
   const double expected = static_cast<double>(produced) - inputAtTheSlowRate + static_cast<double>(slow);
   EXPECT_NEAR(static_cast<double>(s.frames), expected, 64.0);
+}
+
+// A stream that restarts takes the server a cycle or two to settle in: the input changes twice,
+// a cycle apart. The take follows both and marks one change, where the first began.
+TEST(FakeCapture, ChangesACycleApartAreOneMark) {
+  struct Restart {
+    cv_capture* capture = nullptr;
+    std::atomic<int> step{0};
+  };
+  static const auto feed = [](void* context, float* out, std::uint32_t frames, std::uint32_t sources, std::int64_t at) {
+    auto* restart = static_cast<Restart*>(context);
+    for (std::uint32_t j = 0; j < frames; ++j)
+      for (std::uint32_t k = 0; k < sources; ++k) out[std::size_t{j} * sources + k] = cv_fake_source_signal(k, at + j);
+    // Read on the next cycle: 44.1 kHz for one cycle, then 48 kHz again.
+    if (at >= 9'600 && restart->step == 0) {
+      cv_capture_fake_set_rate(restart->capture, 44'100);
+      restart->step = 1;
+    } else if (restart->step == 1) {
+      cv_capture_fake_set_rate(restart->capture, 48'000);
+      restart->step = 2;
+    }
+  };
+  TempDir dir;
+  CapturePtr c(cv_capture_create_fake(256, 1, nullptr));
+  Restart restart{c.get()};
+  cv_capture_fake_feed(c.get(), feed, &restart);
+  const std::string a0 = dir / "r0.caf";
+  const char* audio[] = {a0.c_str()};
+  ASSERT_EQ(cv_capture_start(c.get(), audio, nullptr), CV_OK);
+  ASSERT_TRUE(eventually([&] { return restart.step == 2 && state_of(c.get()).frames >= 48'000; }));
+  ASSERT_EQ(cv_capture_stop(c.get()), CV_OK);
+  ASSERT_TRUE(eventually([&] { return state_of(c.get()).phase == CV_CAPTURE_IDLE; }));
+  const auto s = state_of(c.get());
+  EXPECT_EQ(s.status, CV_OK);
+  ASSERT_EQ(s.changes, 1u);
+  EXPECT_EQ(s.changed_at[0], cv_capture_fake_rate_changed_at(c.get()));
+  cv_capture_fake_feed(c.get(), nullptr, nullptr);
 }
 
 TEST(FakeCapture, HeldStopWaitsForItsRelease) {

@@ -352,7 +352,7 @@ TEST(PipeWire, RigRecordsASourceAndAnApplicationOnTheirOwnChannels) {
 
 // Another program moves the graph to 44.1 kHz in the middle of a take (as a chat program
 // asking for its own rate does): the take goes on at 48 kHz with the tone unchanged on
-// both sides of the change, and says where the change begins.
+// both sides of the change, and says once where the change begins.
 TEST(PipeWire, ATakeFollowsAnotherProgramsRateChange) {
   if (!under_daemon()) GTEST_SKIP() << "needs the private PipeWire daemon of tests/pipewire/with-pipewire.sh";
   TempDir dir;
@@ -380,6 +380,8 @@ TEST(PipeWire, ATakeFollowsAnotherProgramsRateChange) {
   }, 60);
   std::system("pw-metadata -n settings 0 clock.force-rate 0 >/dev/null");
   ASSERT_TRUE(changed) << state.changes << " changes, " << state.frames << " frames";
+  // One change of the stream is one mark, however many cycles the server takes to settle in it.
+  EXPECT_EQ(state.changes, 1u) << "marks at " << state.changed_at[0] << " and " << state.changed_at[1];
   EXPECT_EQ(state.phase, CV_CAPTURE_RECORDING) << "status " << state.status;
   ASSERT_TRUE(stopped(capture, state));
   ASSERT_EQ(state.phase, CV_CAPTURE_IDLE);

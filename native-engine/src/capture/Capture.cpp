@@ -92,8 +92,10 @@ void drain(cv_capture* c, bool final, std::vector<float>& samples, std::vector<f
     c->unconvertible = !convert_from(c, change.rate);
     if (c->unconvertible) c->write_errors.fetch_add(1);
     const std::uint32_t marked = c->changes_marked.load();
-    if (marked < cv::kMaxMarkedChanges) {
-      c->changed_at[marked].store(c->writers[0].frameCount());
+    const std::int64_t at = c->writers[0].frameCount();
+    const bool again = marked > 0 && at - c->changed_at[marked - 1].load() < cv::kOneChangeFrames;
+    if (marked < cv::kMaxMarkedChanges && !again) {
+      c->changed_at[marked].store(at);
       c->changes_marked.store(marked + 1);
     }
     ++c->changes_followed;

@@ -20,6 +20,10 @@ namespace cv {
 inline constexpr std::int64_t kCaptureRingFrames = 1 << 20;
 inline constexpr std::uint32_t kMaxSources = CV_CAPTURE_MAX_SOURCES;
 inline constexpr std::uint32_t kMaxMarkedChanges = CV_CAPTURE_MAX_CHANGES;
+// Changes this close together in the take (a quarter second at 48 kHz) are one change of the
+// stream that took the server a few cycles to settle in (its clock jumping, then its new rate
+// said): each is followed, one is marked.
+inline constexpr std::int64_t kOneChangeFrames = 12'000;
 // Changes of the stream the input side has seen and the recorder not yet followed; the
 // recorder drains every 50 ms, so this many never pile up.
 inline constexpr std::uint32_t kPendingChanges = 256;
