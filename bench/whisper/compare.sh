@@ -20,13 +20,20 @@
 #   length): its wall time and peak memory, the engine's windows beside the pieces, word error over
 #   the whole and its last minute, and each sentence's place across the many pieces: its edges
 #   within 0.15 s, sentences heard, fillers kept.
-#   with --start-up, only the start-up pair.
+#   with --start-up, only the start-up pair;
+#   with --table, only the speed table against CTranslate2: a clip of one sentence on one core, the
+#   conversation of short turns and the three-minute episode on one core and on the cores given,
+#   and with --long the hour on the cores given, each the studio against faster-whisper in turn,
+#   at the processor's widest level and with both held to AVX2 (CORVANE_WHISPER_LEVEL=x86-64-v3,
+#   CT2_FORCE_CPU_ISA=AVX2; the build needs the x86-64-v3 engine beside the widest one:
+#   -DCORVANE_WHISPER_LEVELS="x86-64-v3;x86-64-v4-vnni", say).
+# Every run first prints the processor's model and flags.
 # usage: bench/whisper/compare.sh BUILD [--cores 0,1] [--runs N] [--leads 0,0.25,0.5,1] [--long] [--long-minutes M]
-#                                        [--start-up]
+#                                        [--start-up] [--table]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd); shift
-cores=0,1 runs=3 long=0 minutes=60 leads=0,0.25,0.5,1 startup=0
+cores=0,1 runs=3 long=0 minutes=60 leads=0,0.25,0.5,1 startup=0 table=0
 while [ $# -gt 0 ]; do
   case $1 in
     --cores) cores=$2; shift 2 ;;
@@ -34,10 +41,12 @@ while [ $# -gt 0 ]; do
     --leads) leads=$2; shift 2 ;;
     --long) long=1; shift ;;
     --start-up) startup=1; shift ;;
+    --table) table=1; shift ;;
     --long-minutes) long=1; minutes=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
+lscpu | grep -E '^(Model name|Flags):'
 cvtool=$build/tools/cvtool/cvtool
 export XDG_DATA_HOME=$build/whisper-models
 work=$build/bench-whisper
@@ -73,6 +82,7 @@ print("| %s | %.3f | %.3f | %s | %s | %s | %s | %s |" % (name, episode["wer"], e
       share(timings["timing"]), share(episode["timing"]), share(channels["timing"]), share(turns["sentences_heard"])))
 PY
 }
+if [ $table = 1 ]; then startup=1; fi
 if [ $startup = 0 ]; then
 echo "| recogniser | word error | last 30 s | fillers kept | sentence edges (timings) | sentence edges (episode) | word edges (channels) | replies heard (turns) |"
 echo "|---|---|---|---|---|---|---|---|"
@@ -231,6 +241,35 @@ done
 fi
 
 ct2=$(ctranslate2_model "$name")
+if [ $table = 1 ]; then
+  first=${cores%%,*}
+  [ -s "$work/clip.wav" ] || "$nv" speak --voice john --text "We started the garden on the roof of the old station three summers ago." \
+    --out "$work/clip.wav" >/dev/null
+  [ -s "$work/conversation.wav" ] || "$nv" episode --script "$top/bench/whisper/texts/conversation.txt" --gap 0.9 \
+    --out "$work/conversation.wav" --truth "$work/conversation.json" >/dev/null
+  speeches="clip:$first conversation:$first conversation:$cores episode:$first episode:$cores"
+  if [ $long = 1 ]; then
+    [ -s "$work/long-$minutes.wav" ] || "$nv" long --minutes "$minutes" --out "$work/long-$minutes.wav" --truth "$work/long-$minutes.json" >/dev/null
+    speeches="$speeches long-$minutes:$cores"
+  fi
+  widest=$(ls "$build/whisper" | sed -n 's/^libcorvane-whisper-\(.*\)\.so$/\1/p' | sort -V | tail -n 1)
+  for held in "$widest:" "x86-64-v3:AVX2"; do
+    level=${held%%:*} isa=${held#*:}
+    if [ ! -e "$build/whisper/libcorvane-whisper-$level.so" ]; then
+      echo; echo "The engine of $level is not built here (CORVANE_WHISPER_LEVELS): its rows are left out."; continue
+    fi
+    for speech in $speeches; do
+      file=${speech%%:*} on=${speech#*:}
+      [ -s "$work/${file}16.wav" ] || sox -D "$work/$file.wav" -r 16000 -b 16 "$work/${file}16.wav"
+      echo
+      echo "$file ($(soxi -D "$work/$file.wav") s) on cores $on, the studio at $level against CTranslate2 at ${isa:-its widest}, $runs rounds in turn:"
+      "$top/bench/paired.py" -n "$runs" --timeout 3600 \
+        --vs "taskset -c $on env ${isa:+CT2_FORCE_CPU_ISA=$isa} $venv/bin/python $top/bench/whisper/faster_whisper_hear.py $ct2 $work/${file}16.wav $(echo "$on" | tr ',' '\n' | wc -l)" \
+        -- taskset -c "$on" env CORVANE_WHISPER_LEVEL="$level" "$cvtool" dictate "$work/$file.wav" --language en --words --model "$default"
+    done
+  done
+  exit 0
+fi
 # Start-up, where short speech spends most of its time: a clip of one sentence (about 5 s) on
 # one core, and a conversation of twenty short turns by the two voices (texts/conversation.txt,
 # 0.9 s between turns) on the cores given, each the whole job against CTranslate2 in turn, with

@@ -17,8 +17,11 @@ double levelDb(std::span<const float> samples) {
   return mean > 0 ? 10 * std::log10(mean) : -200;
 }
 
+namespace {
+constexpr double midClause = 1.5, afterClause = 0.3;
+}  // namespace
+
 double breakAfter(std::string_view word) {
-  constexpr double midClause = 1.5, afterClause = 0.3;
   for (bool closing = true; closing;) {
     closing = false;
     for (std::string_view mark : {"\"", "'", ")", "]", "\u201d", "\u2019"}) {
@@ -149,6 +152,15 @@ std::vector<std::size_t> runsOf(std::span<const Timed> words, std::span<const St
 Placement placeInVoice(std::vector<Timed>& words, std::vector<Stretch> voice) {
   Placement placed;
   placed.runOf = runsOf(words, voice);
+  // A sentence's first word that the alignment put at the end of the run before, in the pause,
+  // goes with the rest of its clause into the next run: nobody begins a sentence and stops
+  // mid-clause for the pause between two sentences. (Whisper's alignment times the first word of
+  // a sentence after a pause early now and then, by a second or more.)
+  for (std::size_t w = 1; w + 1 < placed.runOf.size(); ++w) {
+    auto& of = placed.runOf;
+    if (of[w - 1] == of[w] && of[w + 1] > of[w] && words[w - 1].breakAfter == 0 && words[w].breakAfter >= midClause)
+      of[w] = of[w + 1];
+  }
   placed.runs = std::move(voice);
   const auto& runs = placed.runs;
   const auto& of = placed.runOf;
@@ -268,6 +280,35 @@ std::vector<std::pair<std::size_t, std::size_t>> echoes(std::span<const std::str
     }
     out.push_back({i + found, found});
     i += 2 * found;
+  }
+  return out;
+}
+
+std::vector<Loop> loops(std::span<const std::string> texts) {
+  constexpr std::size_t longest = 16, copiesOfAPhrase = 3, copiesOfAWord = 5;
+  std::vector<std::string> keys;
+  for (const std::string& text : texts) keys.push_back(WordGuard::normalize(text));
+  const std::size_t n = keys.size();
+  const auto same = [&](std::size_t a, std::size_t b, std::size_t length) {
+    return std::equal(keys.begin() + std::ptrdiff_t(a), keys.begin() + std::ptrdiff_t(a + length),
+                      keys.begin() + std::ptrdiff_t(b));
+  };
+  std::vector<Loop> out;
+  for (std::size_t i = 0; i < n;) {
+    Loop best;
+    for (std::size_t length = 1; length <= longest && i + 2 * length <= n; ++length) {
+      if (keys[i].empty()) break;
+      std::size_t copies = 1;
+      while (i + (copies + 1) * length <= n && same(i, i + copies * length, length)) ++copies;
+      const std::size_t needed = length == 1 ? copiesOfAWord : copiesOfAPhrase;
+      if (copies >= needed && copies * length > best.copies * best.length) best = {i, length, copies};
+    }
+    if (best.copies == 0) {
+      ++i;
+      continue;
+    }
+    out.push_back(best);
+    i += best.copies * best.length;
   }
   return out;
 }

@@ -129,11 +129,25 @@ class WhisperTranscriber final : public Transcriber {
     std::vector<Word> words;
     Placement placed;
     std::vector<std::pair<std::size_t, std::size_t>> underheard;  // runs, first to last
+    std::size_t looped = 0;  // words of copies of a phrase written over and over, left out
   };
+
+  // The audio heard, and heard again where the engine wrote a phrase over and over: once more
+  // unprompted (the prompt's style is what a model loops on most) and at a higher temperature,
+  // so that the decoder leaves the likeliest tokens that looped. The hearing with fewer copies
+  // left out is kept, the first where they tie.
+  std::optional<Heard> hearWithoutLoops(std::span<const float> audio, bool prompted = true) {
+    constexpr float loopedTemperature = 0.4f;
+    auto heard = hear(audio, prompted);
+    if (!heard || heard->looped == 0) return heard;
+    auto again = hear(audio, false, loopedTemperature);
+    if (!again) return again;
+    return again->looped < heard->looped ? std::move(again) : std::move(heard);
+  }
 
   // The words the engine hears in the audio, placed in its voice; nullopt when the engine fails.
   // `prompted`: with the language's prompt of spoken fillers.
-  std::optional<Heard> hear(std::span<const float> whole, bool prompted = true) {
+  std::optional<Heard> hear(std::span<const float> whole, bool prompted = true, float temperature = 0) {
     std::vector<Stretch> runs = voiceRuns(whole);
     std::vector<float> muted;
     const std::span<const float> audio = withoutLaps(whole, runs, muted);
@@ -146,7 +160,7 @@ class WhisperTranscriber final : public Transcriber {
     // No window is read past the last voice: what is left of a piece is its lap, muted.
     const double voiceUntil = runs.empty() ? 0.0 : runs.back().second;
     cvw_options options{language_.c_str(), hesitations.prompt, hesitations.fillers, threads_, voiceUntil,
-                        &stopAsked, &options_.stop};
+                        &stopAsked, &options_.stop, temperature};
     cvw_result* result = nullptr;
     const int transcribed = cvw_transcribe(model_, read.data(), read.size(), &options, &result);
     // The engine's working memory for the window (tens of megabytes) is freed by now, on this
@@ -172,6 +186,16 @@ class WhisperTranscriber final : public Transcriber {
     std::vector<double> starts;
     for (const Timed& time : times) starts.push_back(time.start);
     Heard heard;
+    // A phrase written over and over is kept once: the voice under the other copies held other
+    // words, which the stretches left without them are heard again for (`underheard`).
+    const std::vector<Loop> looped = loops(texts);
+    for (auto loop = looped.rbegin(); loop != looped.rend(); ++loop) {
+      const auto from = std::ptrdiff_t(loop->first + loop->length), to = std::ptrdiff_t(loop->first + loop->length * loop->copies);
+      texts.erase(texts.begin() + from, texts.begin() + to);
+      times.erase(times.begin() + from, times.begin() + to);
+      starts.erase(starts.begin() + from, starts.begin() + to);
+      heard.looped += loop->length * (loop->copies - 1);
+    }
     const std::vector<Timed> aligned = times;
     heard.placed = placeInVoice(times, runs);
     // What the model said again after itself is left out, and the rest placed anew.
@@ -203,7 +227,7 @@ class WhisperTranscriber final : public Transcriber {
       const std::size_t begin = std::size_t(std::max(from, 0.0) * rate);
       const std::size_t end = std::min(audio.size(), std::size_t(to * rate));
       if (end <= begin) continue;
-      auto again = hear(audio.subspan(begin, end - begin), false);
+      auto again = hearWithoutLoops(audio.subspan(begin, end - begin), false);
       if (!again) return false;
       // The words placed in those runs, consecutive since words go to runs in order.
       const auto& of = heard.placed.runOf;
@@ -266,7 +290,7 @@ class WhisperTranscriber final : public Transcriber {
     for (std::size_t at = 0; at < count && !anySound; at += block)
       anySound = levelDb(audio.subspan(at, std::min(block, count - at))) >= silentDb;
     if (anySound) {
-      auto heard = hear(audio);
+      auto heard = hearWithoutLoops(audio);
       if (!heard || !hearAgain(*heard, audio)) return false;
       SpeechResult result{.runs = {}, .isFinal = true, .start = start, .duration = length};
       for (Word& word : heard->words) {

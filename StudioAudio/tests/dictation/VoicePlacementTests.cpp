@@ -159,3 +159,60 @@ TEST(VoicePlacement, ASentenceWrittenTwiceInTheVoiceOfOneIsFoundAsAnEcho) {
   EXPECT_TRUE(placedIn({{0.5, 1.0}, {2.0, 4.2}, {4.8, 7.0}}).empty()) << "said twice";
   EXPECT_TRUE(placedIn({{0.5, 1.0}, {2.0, 6.5}}).empty()) << "voice for both, without a pause";
 }
+
+// A phrase written three times running or more (a word five times) is a loop, however it is
+// written; fewer copies, a phrase said again later, and a word said three times are none.
+TEST(VoicePlacement, APhraseWrittenOverAndOverIsALoop) {
+  const auto words = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const std::size_t space = text.find(' ', at);
+      out.push_back(text.substr(at, space - at));
+      at = space == std::string::npos ? text.size() : space + 1;
+    }
+    return out;
+  };
+  struct Case {
+    std::string text;
+    std::vector<Loop> found;
+  };
+  const std::string phrase = "I don't know how much I can do.";
+  const Case cases[] = {
+      {"So " + phrase + " " + phrase + " " + phrase + " Then we left.", {{1, 8, 3}}},
+      {phrase + " I don't know how much I can do, I don't KNOW how much I can do! " + phrase + " Right.", {{0, 8, 4}}},
+      {"Well, " + phrase + " " + phrase + " Right.", {}},
+      {phrase + " Then later, " + phrase + " And " + phrase, {}},
+      {"No, no, no, it was fine.", {}},
+      {"the the the the the hives", {{0, 1, 5}}},
+      {"We went. We went. We went. We went home.", {{0, 2, 4}}},
+  };
+  for (const Case& c : cases) {
+    const auto found = loops(words(c.text));
+    ASSERT_EQ(found.size(), c.found.size()) << c.text;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].first, c.found[i].first) << c.text;
+      EXPECT_EQ(found[i].length, c.found[i].length) << c.text;
+      EXPECT_EQ(found[i].copies, c.found[i].copies) << c.text;
+    }
+  }
+}
+
+// The alignment put the first word of the next sentence, "What", in the pause after "pleasure.",
+// 1.6 s before its voice: it starts where its voice starts, and the sentence before keeps its end.
+TEST(VoicePlacement, ASentencesFirstWordTimedInThePauseBeforeItStartsWhereItsVoiceDoes) {
+  const std::vector<voice_placement::Said> said{{"a", 336.9, 337.1},     {"real", 337.1, 337.5},
+                                                {"pleasure.", 337.5, 338.0}, {"What", 338.05, 338.25},
+                                                {"about", 339.9, 340.2}, {"the", 340.2, 340.3},
+                                                {"weekends", 340.3, 340.8}, {"away?", 340.8, 341.3}};
+  std::vector<Timed> words = voice_placement::timed(said);
+  const Placement placed = placeInVoice(words, {{336.85, 338.27}, {339.84, 341.30}});
+  ASSERT_EQ(placed.runOf.size(), said.size());
+  EXPECT_EQ(placed.runOf[3], 1u);
+  EXPECT_NEAR(words[3].start, 339.84, 1e-9);
+  EXPECT_NEAR(words[2].end, 338.27, 1e-9);
+  // A word that ends a sentence of its own ("Right.") stays where it was said.
+  std::vector<Timed> reply = voice_placement::timed({{"fine.", 10.0, 10.4}, {"Right.", 10.5, 10.8}, {"So", 12.0, 12.2}, {"then", 12.2, 12.5}});
+  const Placement kept = placeInVoice(reply, {{9.6, 10.9}, {12.0, 12.6}});
+  EXPECT_EQ(kept.runOf[1], 0u);
+}

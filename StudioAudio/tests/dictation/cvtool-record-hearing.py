@@ -5,7 +5,8 @@ neural voices, each on its own track as the fake input speaks them in real time:
   words and hears the rest;
 - a take stopped has both transcripts stored when cvtool record ends, which says how long after
   the stop they were ready, and nothing is left beside the takes;
-- a take heard while it records writes numbers as dictation of the same speech does, in words;
+- a take heard while it records writes numbers as dictation of the same speech does (Whisper's own
+  way, in figures or in words, but the same in both);
 - a file to play that is not audio is refused before anything is recorded.
 Exits 77 (skipped) where the voices or the model could not be fetched.
 
@@ -27,8 +28,8 @@ B: Thanks for having me. It's lovely to be here.
 A: So how does a person end up with bees on a library?
 B: Honestly, it was an accident. I was nineteen, and that summer we sold three hundred jars.
 """
-# The numbers said, as both hearings must write them.
-NUMBERS = ("three hundred", "nineteen")
+# The numbers said, in figures or in words.
+NUMBERS = (("300", "three hundred"), ("19", "nineteen"))
 # Seconds a killed take waits for its first heard words while it records: the hearing runs below
 # every other program, so a machine busy with others hears it slowly (a quiet one in seconds).
 WAIT = 380
@@ -136,9 +137,16 @@ def killed_take(cvtool, nv, work, model, play, truth_path, truth):
     return sum(len(k["words"]) for k in kept.values())
 
 
-def numbers_in_words(name, text):
-    if re.search(r"[0-9]", text) or not all(n in text.lower() for n in NUMBERS):
-        fail(f"{name} does not write the numbers {NUMBERS} in words: {text}")
+def numbers_written(name, text):
+    """How a hearing wrote each number said: the first of its forms that the text holds."""
+    text = text.lower()
+    written = []
+    for forms in NUMBERS:
+        found = [form for form in forms if re.search(r"(?<![\w])" + re.escape(form) + r"(?![\w])", text)]
+        if not found:
+            fail(f"{name} does not write the number {forms[0]} at all: {text}")
+        written.append(found[0])
+    return written
 
 
 def stopped_take(cvtool, nv, work, model, play, truth_path, truth, episode):
@@ -154,14 +162,17 @@ def stopped_take(cvtool, nv, work, model, play, truth_path, truth, episode):
     if heard_files(package):
         fail(f"left beside the stopped takes: {heard_files(package)}")
     speaker = speakers_of(sources)
+    live = None
     for source in sources:
         words = read_json(os.path.join(package, "transcripts", source + ".json"))["words"]
         score(nv, work, truth_path, speaker[source], words, f"stopped-{speaker[source]}")
         if speaker[source] == "B":
-            numbers_in_words("the take heard while it recorded", " ".join(w["text"] for w in words))
+            live = numbers_written("the take heard while it recorded", " ".join(w["text"] for w in words))
     dictated = subprocess.run([cvtool, "dictate", episode, "--model", model], check=True, capture_output=True,
                               text=True).stdout
-    numbers_in_words("dictation of the same speech", dictated)
+    if numbers_written("dictation of the same speech", dictated) != live:
+        fail(f"the take heard while it recorded wrote the numbers {live}, dictation of the same speech "
+             f"{numbers_written('dictation of the same speech', dictated)}")
     if re.search(r"^dropped 0$", out, re.M) is None:
         fail(f"the capture dropped cycles while the takes were heard: {out[-300:]}")
     return float(ready.group(1))

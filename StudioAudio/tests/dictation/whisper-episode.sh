@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real Whisper engine with the smallest model on speech spoken by the neural voices: a
-# two-voice episode (word error over the whole, spoken fillers kept) and sentences with known
-# silences between them (their first and last words' times). The voices read from the tool's
+# two-voice episode (word error over the whole, spoken fillers kept, no phrase written over and
+# over, also where the take begins mid-sentence), numbers written in figures, and sentences with
+# known silences between them (their first and last words' times). The voices read from the tool's
 # fixed seed, so the speech is the same each run: on it the smallest model has a word error of
 # 0.049 and keeps 3 of the 6 fillers, and places every sentence's edges (other readings
 # measured: 0.90 to 1.00 of the edges, 0.17 to 0.73 of the fillers).
@@ -12,7 +13,18 @@
 "$nv" episode --script "$texts/timings.txt" --out "$work/timings.wav" --truth "$work/timings.json" >/dev/null
 
 "$cvtool" dictate "$work/episode.wav" --words --model "$model" > "$work/episode.heard"
-"$nv" score --truth "$work/episode.json" --heard "$work/episode.heard" --max-wer 0.12 --min-fillers 0.3
+"$nv" score --truth "$work/episode.json" --heard "$work/episode.heard" --max-wer 0.12 --min-fillers 0.3 --max-loops 0
+# A take begun mid-sentence (1.3 s into the first one): no phrase is written over and over for the
+# sentence cut off, and the rest is heard.
+sox "$work/episode.wav" "$work/midway.wav" trim 1.3
+"$cvtool" dictate "$work/midway.wav" --words --model "$model" > "$work/midway.heard"
+"$nv" score --truth "$work/episode.json" --heard "$work/midway.heard" --max-wer 0.2 --max-loops 0 > /dev/null
+# Numbers as Whisper writes them, in figures with their signs, each one word with its own time.
+"$nv" speak --voice john --text "We opened in 1999, and half of them, 50 percent, went to the library." --out "$work/figures.wav" >/dev/null
+"$cvtool" dictate "$work/figures.wav" --words --model "$model" > "$work/figures.heard"
+for figure in 1999 50%; do
+  grep -qE "\"text\":\"$figure[,.]?\"" "$work/figures.heard" || { echo "$figure is not written as a word of its own: $(cat "$work/figures.heard")"; exit 1; }
+done
 # Nobody speaks quotation marks.
 if grep -qE '\\"|“|”' "$work/episode.heard"; then echo "quotation marks were written: $(grep -E '\\"|“|”' "$work/episode.heard" | head -3)"; exit 1; fi
 "$cvtool" dictate "$work/timings.wav" --words --model "$model" > "$work/timings.heard"

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -40,6 +41,9 @@ bool bindAll(void* library, Engine& e) {
          bind(library, "cvw_result_free", e.resultFree) && bind(library, "cvw_quantize_q8_0", e.quantize);
 }
 
+// The level of the build loaded, as the loader found it.
+std::string loadedLevel = "none";
+
 // The loaded engine, or null where no build of it could be loaded (said once on stderr: the
 // installation is incomplete, which no caller can mend).
 const Engine* engine() {
@@ -47,8 +51,15 @@ const Engine* engine() {
   static const Engine* found = nullptr;
   static std::once_flag once;
   std::call_once(once, [] {
+    using StudioAudio::EngineLevel;
+    auto levels = EngineLevel::heldTo(std::getenv("CORVANE_WHISPER_LEVEL"));
+    if (!levels) {
+      std::fprintf(stderr, "%s: the widest level this processor runs is used\n", levels.error().c_str());
+      levels = EngineLevel::heldTo(nullptr);
+    }
     std::string problem = "no build of it suits this processor";
-    for (const std::string& file : StudioAudio::EngineLevel::candidates(StudioAudio::EngineLevel::runsHere)) {
+    for (const std::string& level : EngineLevel::candidates(EngineLevel::runsHere, *levels)) {
+      const std::string file = EngineLevel::fileName(level);
       void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
       if (!library) {
         problem = dlerror();
@@ -56,6 +67,7 @@ const Engine* engine() {
       }
       if (bindAll(library, loaded)) {
         found = &loaded;
+        loadedLevel = level;
         return;
       }
       problem = file + " lacks the engine's functions";
@@ -73,6 +85,11 @@ extern "C" {
 const char* cvw_version(void) {
   const Engine* e = engine();
   return e ? e->version() : "whisper.cpp (not installed)";
+}
+
+const char* cvw_engine_level(void) {
+  engine();
+  return loadedLevel.c_str();
 }
 
 const char* cvw_status_text(int status) {

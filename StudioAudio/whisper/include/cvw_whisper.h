@@ -36,10 +36,17 @@ typedef struct cvw_options {
   /* Asked now and then while the engine works; non-zero stops it (CVW_CANCELLED). May be NULL. */
   int (*stop)(void* context);
   void* stop_context;
+  /* The temperature the first decoding of each window samples at, 0 for the likeliest tokens;
+   * a window whose text the engine finds too repetitive or too unlikely is decoded again at
+   * higher ones (0.2 more each time, up to 1). A hearing of audio heard before that looped is
+   * asked at a higher first temperature. */
+  float temperature;
 } cvw_options;
 
 /* The engine's version text ("whisper.cpp 1.8.3"). */
 const char* cvw_version(void);
+/* The x86-64 level of the engine's build that was loaded ("x86-64-v4-vnni"), or "none". */
+const char* cvw_engine_level(void);
 /* A status's name ("cancelled"); an unknown one gives "unknown". */
 const char* cvw_status_text(int status);
 

@@ -21,8 +21,6 @@ const CANCELLED: c_int = -4;
 pub struct Model {
     context: WhisperContext,
     aligned: bool,
-    /// The text tokens that write a number in figures (`numeral_tokens`), found once.
-    numerals: OnceLock<Vec<c_int>>,
 }
 
 struct Word {
@@ -109,7 +107,7 @@ pub unsafe extern "C" fn cvw_model_open(path: *const c_char, kind: *const c_char
     }
     match WhisperContext::new_with_params(path, parameters) {
         Ok(context) => {
-            *model = Box::into_raw(Box::new(Model { context, aligned, numerals: OnceLock::new() }));
+            *model = Box::into_raw(Box::new(Model { context, aligned }));
             OK
         }
         Err(_) => LOAD,
@@ -170,22 +168,6 @@ fn filler_tokens(model: &Model, words: &str) -> Vec<c_int> {
     tokens
 }
 
-/// The text tokens with a figure or a sign written with figures in them (" 300", "19", "%", "$"),
-/// which the decoder may not choose: told nothing, Whisper writes a number in figures in one
-/// window and in words in the next ("300" where the same speech in another piece is "three
-/// hundred"), so that one episode, or a take heard while it records and the same file dictated,
-/// write numbers two ways. In words, every word said has its own time to cut at.
-fn numeral_tokens(model: &Model) -> Vec<c_int> {
-    let eot = model.context.token_eot();
-    (0..eot)
-        .filter(|&token| {
-            model.context.token_to_bytes(token).is_ok_and(|bytes| {
-                String::from_utf8_lossy(bytes).chars().any(|c| c.is_ascii_digit() || matches!(c, '%' | '$' | '\u{a3}' | '\u{20ac}'))
-            })
-        })
-        .collect()
-}
-
 /// The timestamp tokens, counted from <|0.00|>, that no window may end at: <|0.02|> to <|0.14|>.
 /// The engine takes a window's last timestamp token above <|0.00|> as where the window ends (its
 /// `seek_delta`; a token is 20 ms) and aligns the words' times over that stretch, one audio token
@@ -194,13 +176,11 @@ fn numeral_tokens(model: &Model) -> Vec<c_int> {
 /// the window's end where it was, at a whole 30 s, so that the rest of the window would be skipped.
 const TOO_EARLY_AN_END: std::ops::Range<c_int> = 1..8;
 
-/// What the engine's callbacks change: the filler tokens the decoder favours, the numeral tokens
-/// it may not choose, whether a window's
+/// What the engine's callbacks change: the filler tokens the decoder favours, whether a window's
 /// timestamps are held to the shortest window the alignment takes, and where the audio's last
 /// voice ends (0 where it is not known); and what they count.
-struct Filter<'a> {
+struct Filter {
     fillers: Vec<c_int>,
-    numerals: &'a [c_int],
     aligned: bool,
     voice_until: f64,
     /// Where the window being decoded begins (seconds into the audio).
@@ -247,9 +227,6 @@ unsafe extern "C" fn filter_logits(
     }
     for &token in &filter.fillers {
         *logits.add(token as usize) += FILLER_FAVOUR;
-    }
-    for &token in filter.numerals {
-        *logits.add(token as usize) = f32::NEG_INFINITY;
     }
     let zero = sys::whisper_token_beg(context);
     if filter.aligned {
@@ -450,6 +427,9 @@ pub unsafe extern "C" fn cvw_transcribe(
         std::thread::available_parallelism().map_or(4, |n| n.get().min(8)) as c_int
     };
     parameters.set_n_threads(threads);
+    if options.temperature.is_finite() && options.temperature > 0.0 {
+        parameters.set_temperature(options.temperature.min(1.0));
+    }
     parameters.set_language(Some(language));
     parameters.set_translate(false);
     parameters.set_no_context(true);
@@ -464,13 +444,12 @@ pub unsafe extern "C" fn cvw_transcribe(
     let fillers = fillers.map(|words| filler_tokens(model, words)).unwrap_or_default();
     let mut filter = Filter {
         fillers,
-        numerals: model.numerals.get_or_init(|| numeral_tokens(model)),
         aligned: model.aligned,
         voice_until: options.voice_until.max(0.0),
         window_from: Cell::new(0.0),
         counts: Counts::default(),
     };
-    if !filter.fillers.is_empty() || !filter.numerals.is_empty() || filter.aligned || filter.voice_until > 0.0 || counting() {
+    if !filter.fillers.is_empty() || filter.aligned || filter.voice_until > 0.0 || counting() {
         let data = &mut filter as *mut Filter as *mut c_void;
         parameters.set_filter_logits_callback(Some(filter_logits));
         parameters.set_filter_logits_callback_user_data(data);
@@ -540,6 +519,7 @@ pub struct CvwOptions {
     voice_until: f64,
     stop: Option<unsafe extern "C" fn(*mut c_void) -> c_int>,
     stop_context: *mut c_void,
+    temperature: f32,
 }
 
 /// # Safety

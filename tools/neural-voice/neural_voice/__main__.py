@@ -60,6 +60,8 @@ def _parser() -> argparse.ArgumentParser:
     score.add_argument("--min-sentences", type=float, help="the least share of sentences heard in at least one word")
     score.add_argument("--max-misplaced", type=int, metavar="N",
                        help="the most sentences heard out of their own time or heard twice")
+    score.add_argument("--max-loops", type=int, metavar="N",
+                       help="the most phrases heard over and over in a row (three times, a word five) that were not said so")
 
     fillers = commands.add_parser("fillers", help="whether the voices say the script's \"um\" and \"uh\" audibly")
     fillers.add_argument("--script", type=Path, default=TEXTS / "episode.txt")
@@ -135,7 +137,7 @@ def main() -> int:
         result = score.score(truth, heard, times, args.tolerance, args.last)
         print(json.dumps(result, indent=1, ensure_ascii=False))
         missed = score.check(result, args.last, args.max_wer, args.max_wer_last, args.min_timing, args.min_fillers,
-                             args.min_sentences, args.max_misplaced)
+                             args.min_sentences, args.max_misplaced, args.max_loops)
         for sentence in missed:
             print(f"neural-voice: missed: {sentence}", file=sys.stderr)
         return 1 if missed else 0

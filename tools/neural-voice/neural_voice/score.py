@@ -163,6 +163,44 @@ def placement(sentences: list[dict], first: list[int], match: dict[int, int], he
             "worst_edge": worst, "misses": misses, "repeats": repeated[:20]}
 
 
+LOOP_COPIES = 3  # a phrase heard this many times in a row is a loop, where the truth never says it so
+LOOP_COPIES_OF_A_WORD = 5  # a single word, which people do say three times ("no, no, no")
+LOOP_LONGEST = 16  # the most words of a looped phrase looked for
+
+
+def _runs_of_copies(words: list[str]) -> list[tuple[int, int, int]]:
+    """Each phrase said several times in a row: (first word, words in the phrase, copies)."""
+    found, i = [], 0
+    while i < len(words):
+        best = None
+        for length in range(1, min(LOOP_LONGEST, (len(words) - i) // 2) + 1):
+            copies = 1
+            while words[i + copies * length:i + (copies + 1) * length] == words[i:i + length]:
+                copies += 1
+            needed = LOOP_COPIES_OF_A_WORD if length == 1 else LOOP_COPIES
+            if copies >= needed and (best is None or copies * length > best[1] * best[2]):
+                best = (i, length, copies)
+        if best:
+            found.append(best)
+            i += best[1] * best[2]
+        else:
+            i += 1
+    return found
+
+
+def loops(reference: list[str], heard: list[str], times) -> list[dict]:
+    """The phrases heard over and over in place of speech: copies in a row that the truth does not
+    hold as many of anywhere."""
+    said = {(tuple(reference[i:i + n]), c) for i, n, c in _runs_of_copies(reference)}
+    out = []
+    for i, n, copies in _runs_of_copies(heard):
+        phrase = tuple(heard[i:i + n])
+        if any(p == phrase and c >= copies for p, c in said):
+            continue
+        out.append({"at": None if times is None else round(times[i][0], 2), "phrase": " ".join(phrase), "copies": copies})
+    return out
+
+
 def score(truth: dict, heard: list[str], times, tolerance: float, last: float) -> dict:
     sentences = truth["sentences"]
     reference = [w for s in sentences for w in s["words"]]
@@ -247,13 +285,17 @@ def score(truth: dict, heard: list[str], times, tolerance: float, last: float) -
         "sentences_heard": heard_sentences,
         "fillers": {"share": _rate(caught, len(spoken)), "spoken": len(spoken), "heard": caught},
         "placement": placed,
+        "loops": loops(reference, heard, times),
     }
 
 
 def check(result: dict, last: float, max_wer, max_wer_last, min_timing, min_fillers, min_sentences=None,
-          max_misplaced=None) -> list[str]:
+          max_misplaced=None, max_loops=None) -> list[str]:
     """The figures that miss their thresholds, each as a sentence."""
     missed = []
+    if max_loops is not None and len(result["loops"]) > max_loops:
+        missed.append(f"phrases heard over and over: {len(result['loops'])}, above {max_loops}: " +
+                      "; ".join(f"\"{l['phrase']}\" {l['copies']} times at {l['at']} s" for l in result["loops"][:5]))
     if max_misplaced is not None:
         placed = result["placement"]
         if placed is None:

@@ -94,6 +94,20 @@ if "$nv" score --truth "$work/truth.json" --heard "$work/heard.txt" --min-timing
 grep -qF "has no word times" "$work/err.txt" || { cat "$work/err.txt"; fail "timing without times is not explained"; }
 "$nv" score --truth "$work/truth.json" --heard "$work/bad-heard.jsonl" > /dev/null 2> "$work/err.txt" && fail "a word without its end was read"
 grep -qF "bad-heard.jsonl:1: not a heard word" "$work/err.txt" || { cat "$work/err.txt"; fail "a bad heard line is not named"; }
+# A phrase heard over and over in place of the second sentence is a loop and is named; a word
+# said three times, as the truth says it, is none.
+cat > "$work/repeats.json" <<'EOF2'
+{"rate": 48000, "duration": 9.0, "sentences": [
+ {"speaker": "A", "text": "No, no, no, it was a long week.", "words": ["no", "no", "no", "it", "was", "a", "long", "week"], "start": 0.5, "end": 2.5},
+ {"speaker": "B", "text": "The hives came through the winter.", "words": ["the", "hives", "came", "through", "the", "winter"], "start": 3.5, "end": 8.5}]}
+EOF2
+looped="No, no, no, it was a long week."
+for _ in 1 2 3 4; do looped="$looped I don't know how much I can do."; done
+echo "$looped" > "$work/looped.txt"
+if "$nv" score --truth "$work/repeats.json" --heard "$work/looped.txt" --max-loops 0 > "$work/score.json" 2> "$work/err.txt"; then fail "a loop passed"; fi
+grep -qF "phrases heard over and over: 1, above 0: \"i don't know how much i can do\" 4 times" "$work/err.txt" || { cat "$work/err.txt"; fail "the loop is not named"; }
+echo "No, no, no, it was a long week. The hives came through the winter." > "$work/said.txt"
+"$nv" score --truth "$work/repeats.json" --heard "$work/said.txt" --max-loops 0 > /dev/null || fail "words said three times were taken for a loop"
 # A voice file from the hub that is not the listed one is refused, and nothing of it is kept: a
 # local server stands in for the hub and serves a file of the right size but other bytes.
 mkdir -p "$work/hub/rhasspy/piper-voices/resolve/main/en/en_US/john/medium"

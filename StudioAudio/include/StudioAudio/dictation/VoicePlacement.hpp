@@ -66,4 +66,13 @@ std::vector<std::pair<std::size_t, std::size_t>> underheard(const Placement& pla
 std::vector<std::pair<std::size_t, std::size_t>> echoes(std::span<const std::string> texts, const Placement& placed,
                                                         std::span<const Timed> words);
 
+// A phrase Whisper wrote over and over in a row in place of speech: three copies or more of a
+// phrase of up to 16 words (a single word five or more times), letters and digits compared, not
+// case. Speech rarely says a phrase three times running, and where the model does it the voice
+// under the copies held other words. Each as its first copy's first word, the phrase's length and
+// the copies written.
+struct Loop {
+  std::size_t first = 0, length = 0, copies = 0;
+};
+std::vector<Loop> loops(std::span<const std::string> texts);
 }  // namespace StudioAudio::VoicePlacement
