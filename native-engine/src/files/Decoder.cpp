@@ -4,7 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <bit>
 #include <cerrno>
+#include <limits>
+#include <type_traits>
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -90,11 +94,21 @@ std::unique_ptr<Decoder> Decoder::open(const char* path, double speed, cv_status
   const double fileFrames = std::round(seconds * rate);
   const double estimate = std::round(fileFrames * 48000.0 / speed / rate);
   d->estimated_ = (estimate >= 0 && estimate < 9.0e18) ? static_cast<std::uint64_t>(estimate) : 0;
+  d->reader_ = std::thread([decoder = d.get()] { decoder->decodeAhead(); });
   status = CV_OK;
   return d;
 }
 
 Decoder::~Decoder() {
+  if (reader_.joinable()) {
+    {
+      std::lock_guard held(lock_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    reader_.join();
+  }
+  for (AVFrame* frame : ready_) av_frame_free(&frame);
   swr_free(&swr_);
   av_frame_free(&frame_);
   av_packet_free(&packet_);
@@ -112,6 +126,32 @@ bool Decoder::silenceNonFinite(AVFrame* frame) {
   const std::size_t count =
       static_cast<std::size_t>(frame->nb_samples) * static_cast<std::size_t>(planar ? 1 : frame->ch_layout.nb_channels);
   auto visit = [&](auto* samples, bool replace) {
+    using Sample = std::remove_cvref_t<decltype(*samples)>;
+    using Bits = std::conditional_t<sizeof(Sample) == 4, std::uint32_t, std::uint64_t>;
+    if (!replace) {
+      // Whether any is infinite or NaN, all its exponent bits set: their magnitudes' bits are
+      // at least those of infinity. One pass in lanes, without a branch a sample.
+      constexpr Bits magnitude = std::numeric_limits<Bits>::max() >> 1;
+      constexpr Bits infinity = std::bit_cast<Bits>(std::numeric_limits<Sample>::infinity());
+      constexpr std::size_t lanes = 64 / sizeof(Sample);
+      Bits largest[lanes] = {};
+      std::size_t i = 0;
+      for (; i + lanes <= count; i += lanes)
+        for (std::size_t l = 0; l < lanes; ++l) {
+          Bits bits;
+          std::memcpy(&bits, samples + i + l, sizeof bits);
+          bits &= magnitude;
+          largest[l] = bits > largest[l] ? bits : largest[l];
+        }
+      for (; i < count; ++i) {
+        Bits bits;
+        std::memcpy(&bits, samples + i, sizeof bits);
+        largest[0] = std::max<Bits>(largest[0], bits & magnitude);
+      }
+      Bits top = 0;
+      for (Bits value : largest) top = std::max(top, value);
+      if (top < infinity) return std::uint64_t{0};
+    }
     std::uint64_t found = 0;
     for (std::size_t i = 0; i < count; ++i) {
       if (std::isfinite(samples[i])) continue;
@@ -155,38 +195,87 @@ bool Decoder::convert(AVFrame* frame) {
   return true;
 }
 
-bool Decoder::fill(std::size_t frames) {
-  while ((pending_.size() - pendingStart_) / fileChannels_ < frames && !flushed_) {
+void Decoder::decodeAhead() {
+  auto finish = [&](End end) {
+    {
+      std::lock_guard held(lock_);
+      end_ = end;
+    }
+    changed_.notify_all();
+  };
+  for (;;) {
+    {
+      std::unique_lock held(lock_);
+      // Once it is ahead by kAhead frames it waits until half of them are taken, so that it
+      // is woken once for several frames rather than for each.
+      if (ready_.size() >= kAhead) changed_.wait(held, [&] { return stopping_ || ready_.size() <= kAhead / 2; });
+      if (stopping_) return;
+    }
     int rc = avcodec_receive_frame(codec_, frame_);
     if (rc == 0) {
-      bool ok = frame_->ch_layout.nb_channels == static_cast<int>(fileChannels_) ? convert(frame_) : false;
-      av_frame_unref(frame_);
-      if (!ok) return false;
+      // The decoded frame is handed over whole and the next is decoded into a new one.
+      AVFrame* next = frame_->ch_layout.nb_channels == static_cast<int>(fileChannels_) ? av_frame_alloc() : nullptr;
+      if (next == nullptr) {
+        av_frame_unref(frame_);
+        return finish(End::failed);
+      }
+      AVFrame* decoded = std::exchange(frame_, next);
+      {
+        std::lock_guard held(lock_);
+        ready_.push_back(decoded);
+      }
+      changed_.notify_all();
       continue;
     }
-    if (rc == AVERROR_EOF) {
-      if (!convert(nullptr)) return false;
-      flushed_ = true;
-      break;
-    }
-    if (rc != AVERROR(EAGAIN)) return false;
-    if (inputDone_) return false;  // the decoder wants input after its flush
+    if (rc == AVERROR_EOF) return finish(End::finished);
+    if (rc != AVERROR(EAGAIN)) return finish(End::failed);
+    if (inputDone_) return finish(End::failed);  // the decoder wants input after its flush
     rc = av_read_frame(format_, packet_);
     if (rc == AVERROR_EOF || (rc == AVERROR(EIO) && avio_feof(format_->pb))) {
       inputDone_ = true;
-      if (avcodec_send_packet(codec_, nullptr) < 0) return false;
+      if (avcodec_send_packet(codec_, nullptr) < 0) return finish(End::failed);
       continue;
     }
-    if (rc < 0) return false;
+    if (rc < 0) return finish(End::failed);
     if (packet_->stream_index == stream_) {
       rc = avcodec_send_packet(codec_, packet_);
       // A damaged packet is skipped, as players do; other errors end the read.
       if (rc < 0 && rc != AVERROR_INVALIDDATA && rc != AVERROR(EAGAIN)) {
         av_packet_unref(packet_);
-        return false;
+        return finish(End::failed);
       }
     }
     av_packet_unref(packet_);
+  }
+}
+
+AVFrame* Decoder::nextDecoded() {
+  AVFrame* next = nullptr;
+  {
+    std::unique_lock held(lock_);
+    changed_.wait(held, [&] { return !ready_.empty() || end_ != End::none; });
+    if (ready_.empty()) return nullptr;
+    next = ready_.front();
+    ready_.pop_front();
+    if (ready_.size() != kAhead / 2) return next;
+  }
+  changed_.notify_all();
+  return next;
+}
+
+bool Decoder::fill(std::size_t frames) {
+  while ((pending_.size() - pendingStart_) / fileChannels_ < frames && !flushed_) {
+    AVFrame* frame = nextDecoded();
+    if (frame != nullptr) {
+      const bool ok = convert(frame);
+      av_frame_free(&frame);
+      if (!ok) return false;
+      continue;
+    }
+    // Once the reading thread has ended, `end_` no longer changes.
+    if (end_ != End::finished) return false;
+    if (!convert(nullptr)) return false;
+    flushed_ = true;
   }
   return true;
 }

@@ -1,8 +1,13 @@
 #pragma once
 // Decodes a local audio file (or a movie's audio) to interleaved float frames at 48 kHz
-// through FFmpeg, keeping the file's first one or two channels.
+// through FFmpeg, keeping the file's first one or two channels. The file is read and decoded a
+// few frames ahead on a thread of its own while the caller's thread resamples what came.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "cv_core.h"
@@ -34,8 +39,13 @@ class Decoder {
 
  private:
   Decoder() = default;
-  // Decodes until at least `frames` frames are pending or the stream ends; false on failure.
+  // Converts decoded frames until at least `frames` frames are pending or the stream ends;
+  // false on failure.
   bool fill(std::size_t frames);
+  // The reading thread: reads and decodes into `ready_` until the end, a failure or the stop.
+  void decodeAhead();
+  // The next decoded frame, or null at the end (`end_` says which).
+  AVFrame* nextDecoded();
   bool convert(AVFrame* frame);
   // Sets a float frame's NaN and infinite samples to 0 before they reach the resampler,
   // which would spread them; false when the frame cannot be made writable.
@@ -52,9 +62,17 @@ class Decoder {
   std::uint64_t estimated_ = 0;
   int inRate_ = 0;
   int outRate_ = 0;
-  bool inputDone_ = false;
-  bool decoderDone_ = false;
+  bool inputDone_ = false;  // the reading thread's
   bool flushed_ = false;
+  // Decoded frames handed from the reading thread, at most kAhead at once.
+  static constexpr std::size_t kAhead = 16;
+  enum class End { none, finished, failed };
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<AVFrame*> ready_;
+  End end_ = End::none;
+  bool stopping_ = false;
+  std::thread reader_;
   // Converted frames of all file channels, not yet handed out, from `pendingStart_` on.
   std::vector<float> pending_;
   std::size_t pendingStart_ = 0;

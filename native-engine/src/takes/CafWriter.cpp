@@ -100,6 +100,34 @@ bool CafWriter::append(const float* samples, std::uint32_t n) {
   pending.clear();
   if (has_peaks) {
     for (std::uint32_t f = 0; f < n; ++f) {
+      // A whole block at once: the lowest and highest of its samples in lanes, each lane started
+      // from the block's first sample as the frame-by-frame rule is (a NaN there is kept, later
+      // ones are passed over), so both give the same values.
+      if (block_fill == 0 && n - f >= kPeakBlockFrames) {
+        const float* block = samples + std::size_t{f} * channels;
+        const std::size_t count = std::size_t{kPeakBlockFrames} * channels;
+        constexpr std::size_t lanes = 16;
+        static_assert(kPeakBlockFrames % lanes == 0);
+        float low[lanes], high[lanes];
+        for (std::size_t l = 0; l < lanes; ++l) low[l] = high[l] = block[0];
+        for (std::size_t i = 0; i < count; i += lanes)
+          for (std::size_t l = 0; l < lanes; ++l) {
+            const float s = block[i + l];
+            low[l] = s < low[l] ? s : low[l];
+            high[l] = s > high[l] ? s : high[l];
+          }
+        float lowest = low[0], highest = high[0];
+        for (std::size_t l = 1; l < lanes; ++l) {
+          if (low[l] < lowest) lowest = low[l];
+          if (high[l] > highest) highest = high[l];
+        }
+        unsigned char pair[4];
+        put_le16(pair, peak_encode(lowest));
+        put_le16(pair + 2, peak_encode(highest));
+        pending.insert(pending.end(), pair, pair + 4);
+        f += kPeakBlockFrames - 1;
+        continue;
+      }
       const float* frame = samples + std::size_t{f} * channels;
       for (std::uint32_t c = 0; c < channels; ++c) {
         const float s = frame[c];
