@@ -101,6 +101,30 @@ TEST(CafWriter, FinishedTakeAndPeaksHaveExactSizes) {
   EXPECT_EQ(info.frames, 1000);
 }
 
+// Whole peak blocks in one append against the same frames one at a time, in stereo, with a NaN
+// first in a block (kept as the block's peaks) and another inside a block (passed over).
+TEST(CafWriter, PeaksOfWholeBlocksMatchFrameByFrame) {
+  TempDir dir;
+  auto s = ramp(256 * 6 + 37, 2);
+  s[256 * 2 * 2] = std::nanf("");
+  s[256 * 4 * 2 + 301] = std::nanf("");
+  s[256 * 5 * 2 + 3] = -1.5f;
+  auto peaks = [&](const char* name, std::uint32_t step) {
+    cv::CafWriter w;
+    const auto path = dir / (std::string(name) + ".peaks");
+    EXPECT_TRUE(w.open((dir / (std::string(name) + ".caf")).c_str(), path.c_str(), 2));
+    const auto frames = static_cast<std::uint32_t>(s.size() / 2);
+    for (std::uint32_t at = 0; at < frames; at += step)
+      EXPECT_TRUE(w.append(s.data() + at * 2, std::min(step, frames - at)));
+    EXPECT_TRUE(w.finish(false));
+    return cvtest::bytes(path);
+  };
+  const auto one = peaks("one", 1);
+  ASSERT_EQ(one.size(), 16u + 4 * 7);
+  EXPECT_EQ(one, peaks("whole", 100000));
+  EXPECT_EQ(one, peaks("odd", 300));
+}
+
 TEST(CafWriter, FinishWithRemoveDeletesBothFiles) {
   TempDir dir;
   cv::CafWriter w;
