@@ -39,9 +39,9 @@ endif()
 
 set(corvane_desktop ${PROJECT_SOURCE_DIR}/Corvane/app/desktop)
 if(TARGET corvane)
-  install(FILES ${corvane_desktop}/app.corvane.mac.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+  install(FILES ${corvane_desktop}/app.corvane.Corvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
           COMPONENT studio)
-  install(FILES ${corvane_desktop}/app.corvane.mac.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+  install(FILES ${corvane_desktop}/app.corvane.Corvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
           COMPONENT studio)
   # The icon drawn at each size a desktop asks for, from the one drawing.
   find_program(CORVANE_RSVG rsvg-convert)
@@ -50,11 +50,11 @@ if(TARGET corvane)
   endif()
   set(icons)
   foreach(size 16 24 32 48 64 128 256 512)
-    set(icon ${CMAKE_BINARY_DIR}/desktop/icons/${size}x${size}/app.corvane.mac.png)
+    set(icon ${CMAKE_BINARY_DIR}/desktop/icons/${size}x${size}/app.corvane.Corvane.png)
     add_custom_command(OUTPUT ${icon}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/desktop/icons/${size}x${size}
-      COMMAND ${CORVANE_RSVG} -w ${size} -h ${size} -o ${icon} ${corvane_desktop}/app.corvane.mac.svg
-      DEPENDS ${corvane_desktop}/app.corvane.mac.svg VERBATIM)
+      COMMAND ${CORVANE_RSVG} -w ${size} -h ${size} -o ${icon} ${corvane_desktop}/app.corvane.Corvane.svg
+      DEPENDS ${corvane_desktop}/app.corvane.Corvane.svg VERBATIM)
     install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT studio)
     list(APPEND icons ${icon})
   endforeach()
@@ -64,9 +64,9 @@ if(TARGET corvane)
   set(CORVANE_HOMEPAGE_URL "https://corvane.invalid/" CACHE STRING "The project's home page the AppStream metainfo names")
   set(CORVANE_SCREENSHOTS_URL "https://corvane.invalid/screenshots/" CACHE STRING
       "Where the screenshots the AppStream metainfo names are published")
-  configure_file(${corvane_desktop}/app.corvane.mac.metainfo.xml.in
-                 ${CMAKE_BINARY_DIR}/desktop/app.corvane.mac.metainfo.xml @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/desktop/app.corvane.mac.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+  configure_file(${corvane_desktop}/app.corvane.Corvane.metainfo.xml.in
+                 ${CMAKE_BINARY_DIR}/desktop/app.corvane.Corvane.metainfo.xml @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/desktop/app.corvane.Corvane.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
           COMPONENT studio)
   # The package's own documents: its copyright and changelog, compressed as Debian keeps them. The
   # changelog's latest entry names the package's own version and release (below); where the version

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   Corvane::StartupMarks::mark("application");
   QGuiApplication::setApplicationName(QStringLiteral("Corvane"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("app.corvane.mac"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("app.corvane.Corvane"));
   // Closing the window is a request to terminate that the delegate answers.
   QGuiApplication::setQuitOnLastWindowClosed(false);
 

@@ -18,7 +18,7 @@
 namespace Corvane {
 
 // The automation driver: another process of the same user operates the window through command
-// lines sent on the session bus ("app.corvane.mac.drive") and reads the answers, lines
+// lines sent on the session bus ("app.corvane.Corvane.drive") and reads the answers, lines
 // beginning "drive", on standard output. Everything runs on the main thread.
 struct Drive {
   // One object of the accessibility tree, read by what it says of itself.
@@ -32,7 +32,7 @@ struct Drive {
     bool press() const;  // its own press action; false when it has none
   };
 
-  static QString name() { return QStringLiteral("app.corvane.mac.drive"); }
+  static QString name() { return QStringLiteral("app.corvane.Corvane.drive"); }
 
   // Listens on the session bus and prints "drive ready". The desk must outlive the process.
   static void start(DriveDesk* desk);

@@ -63,7 +63,7 @@ QString DriveChannel::sessionAddress() {
 }
 
 DriveChannel::DriveChannel(DriveDesk* desk, QObject* parent) : QObject(parent), desk_(desk) {
-  listening_ = QDBusConnection::sessionBus().connect(QString(), QString(), u"app.corvane.mac"_s, u"drive"_s, this,
+  listening_ = QDBusConnection::sessionBus().connect(QString(), QString(), u"app.corvane.Corvane"_s, u"drive"_s, this,
                                                      SLOT(received(QDBusMessage)));
   if (!listening_)
     qWarning("The automation driver cannot listen: no session bus (%s).",

@@ -8,7 +8,7 @@
 
 namespace Corvane {
 
-// The driver's command channel: the signal "drive" of the interface "app.corvane.mac" on the
+// The driver's command channel: the signal "drive" of the interface "app.corvane.Corvane" on the
 // session bus, from any path, carrying one string. Only this user drives the studio: on a bus
 // that admits no one else (its socket closed to others, or its daemon run by this user) every
 // signal is taken; on any other bus only signals whose sender runs as this process's user.

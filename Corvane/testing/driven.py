@@ -1,5 +1,5 @@
 """A program started with its automation driver listening, driven from outside as a test script
-would: command lines sent as the session-bus signal app.corvane.mac.drive, answers read from the
+would: command lines sent as the session-bus signal app.corvane.Corvane.drive, answers read from the
 program's standard output. Used by the window tests that run under dbus-run-session."""
 import atexit
 import json
@@ -157,7 +157,7 @@ class Driven:
         return line
 
     def send(self, value):
-        message = dbus.lowlevel.SignalMessage("/app/corvane/drive", "app.corvane.mac", "drive")
+        message = dbus.lowlevel.SignalMessage("/app/corvane/drive", "app.corvane.Corvane", "drive")
         message.append(value)
         self.bus.send_message(message)
         self.bus.flush()

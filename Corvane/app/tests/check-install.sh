@@ -10,13 +10,13 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --component studio --prefix "$prefix" >/dev/null
 fail() { echo "$*"; exit 1; }
-for file in bin/corvane bin/cvtool bin/stagetool bin/ostrel share/applications/app.corvane.mac.desktop \
-    share/icons/hicolor/scalable/apps/app.corvane.mac.svg share/metainfo/app.corvane.mac.metainfo.xml \
+for file in bin/corvane bin/cvtool bin/stagetool bin/ostrel share/applications/app.corvane.Corvane.desktop \
+    share/icons/hicolor/scalable/apps/app.corvane.Corvane.svg share/metainfo/app.corvane.Corvane.metainfo.xml \
     share/doc/corvane/copyright share/doc/corvane/changelog.Debian.gz; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
 for size in 16 24 32 48 64 128 256 512; do
-  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/app.corvane.mac.png
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/app.corvane.Corvane.png
   [ -e "$icon" ] || fail "no icon of $size pixels"
   # A PNG's width and height are its bytes 17 to 24.
   [ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')" = " 0 0 $((size / 256)) $((size % 256)) 0 0 $((size / 256)) $((size % 256))" ] ||
@@ -37,13 +37,13 @@ for program in corvane cvtool stagetool ostrel; do
   [ -x "$prefix/bin/$program" ] || fail "$program is not executable"
 done
 
-entry=$prefix/share/applications/app.corvane.mac.desktop
-grep -qx 'Exec=corvane' "$entry" && grep -qx 'Icon=app.corvane.mac' "$entry" || fail "entry does not name the program and icon"
+entry=$prefix/share/applications/app.corvane.Corvane.desktop
+grep -qx 'Exec=corvane' "$entry" && grep -qx 'Icon=app.corvane.Corvane' "$entry" || fail "entry does not name the program and icon"
 command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (desktop-file-utils)"
 out=$(desktop-file-validate "$entry" 2>&1) || fail "$out"
 [ -z "$out" ] || fail "$out"
 command -v appstreamcli >/dev/null || fail "appstreamcli is missing (appstream)"
-out=$(appstreamcli validate --no-net --explain "$prefix/share/metainfo/app.corvane.mac.metainfo.xml" 2>&1) || fail "$out"
+out=$(appstreamcli validate --no-net --explain "$prefix/share/metainfo/app.corvane.Corvane.metainfo.xml" 2>&1) || fail "$out"
 
 # Paths of the build or the checkout would not exist on another computer.
 for folder in "$(cd "$build" && pwd -P)" "$(cd "$source" && pwd -P)"; do

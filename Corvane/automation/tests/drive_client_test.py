@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Drives a window from outside, as a test script would: command lines sent as the session-bus
-signal app.corvane.mac.drive, answers read from the program's standard output.
+signal app.corvane.Corvane.drive, answers read from the program's standard output.
 
 Run inside a private session bus and a display, in a network of its own where the studio signs in
 against the scripted test backend (test_backend.py):
@@ -55,7 +55,7 @@ class TestWindow(unittest.TestCase):
         # socket closed to others, or its daemon this user's, as dbus-run-session's is) no command
         # is lost for that.
         for _ in range(10):
-            subprocess.run(["dbus-send", "--session", "--type=signal", "/app/corvane/drive", "app.corvane.mac.drive",
+            subprocess.run(["dbus-send", "--session", "--type=signal", "/app/corvane/drive", "app.corvane.Corvane.drive",
                             "string:status"], check=True)
         self.assertEqual([self.window.next() for _ in range(10)], ["drive status no-episode"] * 10)
 
