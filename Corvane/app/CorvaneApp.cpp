@@ -85,6 +85,9 @@ CorvaneApp::Started CorvaneApp::start() {
   if (!DataFolder::bringIn(DataFolder::older(launch_->support), launch_->support))
     qWarning("some of %s could not be moved into %s: it stays where it is",
              qPrintable(DataFolder::older(launch_->support)), qPrintable(launch_->support));
+  // What older studios cached under the other spelling is dropped: it can be made again.
+  if (!DataFolder::drop(DataFolder::older(launch_->caches), launch_->caches))
+    qWarning("the older cache %s could not be removed", qPrintable(DataFolder::older(launch_->caches)));
   // The Whisper models' downloads the settings' card runs, for the transcription's offer of one.
   SpeechModels::useDownloads(SpeechModelsData::downloads());
   // Made now, the connection has its first report long before a sign-in can fail and ask it

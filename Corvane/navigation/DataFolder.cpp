@@ -55,4 +55,13 @@ bool bringIn(const QString& old, const QString& folder) {
   return merge(from, to);
 }
 
+bool drop(const QString& old, const QString& folder) {
+  const fs::path gone = pathOf(old);
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(gone, error))) return true;
+  if (fs::equivalent(gone, pathOf(folder), error)) return true;
+  fs::remove_all(gone, error);
+  return !error;
+}
+
 }  // namespace Corvane::DataFolder

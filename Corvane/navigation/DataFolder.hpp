@@ -17,4 +17,9 @@ bool bringIn(const QString& old, const QString& folder);
 // The older folder beside `folder`: its parent's "Corvane".
 QString older(const QString& folder);
 
+// Removes `old`, the folder an older studio cached in (what can be made again: nothing is moved),
+// with what it holds; a symbolic link there is removed, never followed. Nothing to do where `old`
+// is missing or is `folder` itself (a folder that ignores case). False when something stayed.
+bool drop(const QString& old, const QString& folder);
+
 }  // namespace Corvane::DataFolder

@@ -117,13 +117,13 @@ Launch Launch::parse(const QStringList& arguments) {
     launch.episodes = home.filePath(u"Music/Corvane"_s);
     launch.movies = home.filePath(u"Movies/Corvane"_s);
     launch.support = home.filePath(u".local/share/corvane"_s);
-    launch.caches = home.filePath(u".cache/Corvane"_s);
+    launch.caches = home.filePath(u".cache/corvane"_s);
   } else {
     launch.episodes = folder(QStandardPaths::MusicLocation);
     launch.movies = folder(QStandardPaths::MoviesLocation);
-    // Named as the program, where the speech models lie too.
+    // Named as the program, where the speech models lie too, as the settings' folder and the cache.
     launch.support = folder(QStandardPaths::GenericDataLocation, u"corvane"_s);
-    launch.caches = folder(QStandardPaths::GenericCacheLocation);
+    launch.caches = folder(QStandardPaths::GenericCacheLocation, u"corvane"_s);
   }
   return launch;
 }

@@ -20,7 +20,7 @@ struct Launch {
   QString episodes;                         // the episode library and the show store
   QString support;                          // application data: sound library, Producer threads, the agent engine
   QString movies;                           // rendered videos
-  QString caches;                           // files that can be made again
+  QString caches;                           // files that can be made again (.cache/corvane)
   std::optional<QString> open;              // an episode package to open at start
   EpisodeStage stage = EpisodeStage::edit;  // the stage at which `open` is shown
   // The data folder the speech models lie under: the one beside `support` with --home, none for

@@ -1,5 +1,6 @@
 #include "Rehearsal.hpp"
 
+#include "Launch.hpp"
 #include "RecordInput.hpp"
 
 #include "AudioCore/InputRig.hpp"
@@ -90,7 +91,7 @@ fs::path Rehearsal::place() {
     const auto runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty()) return fs::path(runtime.toStdString());
   }
-  const auto cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  const QString& cache = Launch::current().caches;
   return cache.isEmpty() ? fs::path() : fs::path(cache.toStdString());
 }
 

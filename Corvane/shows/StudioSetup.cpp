@@ -327,6 +327,9 @@ void StudioSetup::save() {
     return;
   }
   const auto bytes = VezuveVor::JsonWriter::write(encode({shows_, current_}), VezuveVor::JsonWriter::Layout::pretty);
+  // The folders above the library (Music where it is missing) are made as the desktop makes them,
+  // with the user's umask; only the library itself is private.
+  QDir().mkpath(QFileInfo(folder_).absolutePath());
   VezuveVor::makePrivateFolders(folder_.toStdString());
   if (!bytes || !VezuveVor::writeDurably(*bytes + "\n", std::filesystem::path(file_.toStdString()))) {
     setProblem(QString::fromUtf8(ShowsTexts::notSaved));

@@ -4,6 +4,7 @@
 #include "BackendTranscripts.hpp"
 #include "Connection.hpp"
 #include "Events.hpp"
+#include "Launch.hpp"
 #include "OpenEpisode.hpp"
 #include "TranscribeTexts.hpp"
 #include "Transfer.hpp"
@@ -106,7 +107,7 @@ TranscribeData::Stop mapped(const TranscriptService::Failure& failure, bool conf
 std::optional<fs::path> privateFolder(const QString& root) {
   QString base = root;
   if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (base.isEmpty()) base = Launch::current().caches;
   if (base.isEmpty() || !VezuveVor::makePrivateFolders(base.toStdString())) return std::nullopt;
   std::string pattern = (fs::path(base.toStdString()) / "corvane-transcript-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return std::nullopt;  // mkdtemp makes it 0700

@@ -82,3 +82,35 @@ TEST(DataFolder, NothingToDoOrNothingTouched) {
   EXPECT_EQ(read(dir.filePath(u"Corvane"_s)), "a file");
   EXPECT_EQ(read(folder + u"/models/m.bin"_s), "model");
 }
+
+// The cache of older studios ("Corvane" beside "corvane") is removed, not merged: it can be made
+// again. A link there is removed without touching what it leads to, and the cache in use stays.
+TEST(DataFolder, TheOlderCacheIsDropped) {
+  struct Case {
+    const char* name;
+    bool link;
+  };
+  for (const Case& c : {Case{"a folder", false}, Case{"a link to a folder elsewhere", true}}) {
+    QTemporaryDir dir;
+    const QString old = dir.filePath(u"cache/Corvane"_s), folder = dir.filePath(u"cache/corvane"_s);
+    write(folder + u"/peaks/a.bin"_s, "in use");
+    if (c.link) {
+      write(dir.filePath(u"elsewhere/keep.txt"_s), "theirs");
+      ASSERT_TRUE(QFile::link(dir.filePath(u"elsewhere"_s), old));
+    } else {
+      write(old + u"/corvane-rehearsal-1/take.wav"_s, "old");
+    }
+    EXPECT_TRUE(DataFolder::drop(old, folder)) << c.name;
+    EXPECT_FALSE(QFileInfo(old).exists() || QFileInfo(old).isSymLink()) << c.name;
+    EXPECT_EQ(read(folder + u"/peaks/a.bin"_s), "in use") << c.name;
+    if (c.link) {
+      EXPECT_EQ(read(dir.filePath(u"elsewhere/keep.txt"_s)), "theirs") << c.name;
+    }
+    EXPECT_TRUE(DataFolder::drop(old, folder)) << c.name << ": nothing left to drop";
+  }
+  // The same folder under both names (a folder that ignores case) is the one in use: kept.
+  QTemporaryDir dir;
+  write(dir.filePath(u"corvane/a.bin"_s), "in use");
+  EXPECT_TRUE(DataFolder::drop(dir.filePath(u"corvane"_s), dir.filePath(u"corvane"_s)));
+  EXPECT_EQ(read(dir.filePath(u"corvane/a.bin"_s)), "in use");
+}

@@ -30,7 +30,7 @@ TEST(Launch, OptionsAndTheirDefaults) {
   EXPECT_EQ(none.episodes, corvane(QStandardPaths::MusicLocation));
   EXPECT_EQ(none.movies, corvane(QStandardPaths::MoviesLocation));
   EXPECT_EQ(none.support, corvane(QStandardPaths::GenericDataLocation, u"corvane"_s));
-  EXPECT_EQ(none.caches, corvane(QStandardPaths::GenericCacheLocation));
+  EXPECT_EQ(none.caches, corvane(QStandardPaths::GenericCacheLocation, u"corvane"_s));
 
   const Launch all = parse({u"--home"_s, u"/tmp/h"_s, u"--appearance"_s, u"light"_s, u"--window"_s, u"1300x760"_s,
                             u"--drive"_s, u"--soak"_s, u"2.5"_s, u"--open"_s, u"/tmp/e.corvane"_s, u"--stage"_s,
@@ -39,7 +39,7 @@ TEST(Launch, OptionsAndTheirDefaults) {
   EXPECT_EQ(all.episodes, u"/tmp/h/Music/Corvane"_s);
   EXPECT_EQ(all.movies, u"/tmp/h/Movies/Corvane"_s);
   EXPECT_EQ(all.support, u"/tmp/h/.local/share/corvane"_s);
-  EXPECT_EQ(all.caches, u"/tmp/h/.cache/Corvane"_s);
+  EXPECT_EQ(all.caches, u"/tmp/h/.cache/corvane"_s);
   EXPECT_EQ(all.appearance, u"light"_s);
   EXPECT_EQ(all.windowSize(), QSize(1300, 760));
   EXPECT_TRUE(all.drive && all.exercise && all.testEpisode);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 using Corvane::StudioSetup;
 using People = StudioSetup::People;
@@ -127,6 +128,24 @@ TEST_F(StudioSetupTest, AddSwitchClaimAndTheFileRoundTrip) {
   auto again = open();
   EXPECT_EQ(again->shows(), setup->shows());
   EXPECT_EQ(again->current(), setup->current());
+}
+
+// A library whose Music folder is missing: Music is made as the desktop makes it (the umask's
+// mode), the library folder itself private.
+TEST_F(StudioSetupTest, MusicIsMadeWithTheUmaskTheLibraryPrivate) {
+  const QString music = dir.filePath(u"home/Music"_s), library = music + u"/Corvane"_s;
+  const mode_t before = ::umask(022);
+  {
+    StudioSetup setup(library, &settings);
+    setup.add(u"Night Shift"_s, People::solo);
+  }
+  ::umask(before);
+  ASSERT_TRUE(QFileInfo::exists(library + u"/Shows.json"_s));
+  struct stat made {};
+  ASSERT_EQ(::stat(QFile::encodeName(music).constData(), &made), 0);
+  EXPECT_EQ(made.st_mode & 07777, 0755u);
+  ASSERT_EQ(::stat(QFile::encodeName(library).constData(), &made), 0);
+  EXPECT_EQ(made.st_mode & 07777, 0700u);
 }
 
 TEST_F(StudioSetupTest, MissingBrandAndIdeasAreWrittenOnSave) {

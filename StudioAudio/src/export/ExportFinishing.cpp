@@ -88,21 +88,25 @@ std::expected<EncoderChange, ExportError> encodingLoss(AudioCore::Renderer& rend
   const std::int64_t latency = limiter->latency();
   const std::int64_t n = std::min(std::max<std::int64_t>(length, 0), probeFrames);
   const std::int64_t start = (length - n) / 2;
-  std::vector<float> buffer(static_cast<std::size_t>(n + latency) * 2, 0.0f);
-  if (n > 0 && renderer.render(start, n, buffer.data()) != 0) return std::unexpected(ExportError::unreadableSource());
-  limiter->process(buffer.data(), buffer.data(), n + latency);
-  const float* limited = buffer.data() + latency * 2;
-
-  AudioCore::Meter meter(2);
-  meter.add(limited, n);
-
   auto writer = AudioCore::FileWriter::open(probe, writerKind(format, length), 2);
   if (!writer) return std::unexpected(ExportError::notOpened(writer.error(), probe));
-  for (std::int64_t done = 0; done < n;) {
-    const std::int64_t frames = std::min<std::int64_t>(block, n - done);
-    if (auto written = failed(writer->write(limited + done * 2, frames)); !written)
+  // The stretch through the limiter a block at a time, with zeros after it for the limiter's
+  // latency, whose first frames are dropped: the meter and the probe file get the limited stretch.
+  AudioCore::Meter meter(2);
+  std::vector<float> input(static_cast<std::size_t>(block) * 2), output(static_cast<std::size_t>(block) * 2);
+  for (std::int64_t done = 0; done < n + latency;) {
+    const std::int64_t count = std::min(block, n + latency - done);
+    const std::int64_t rendered = std::clamp<std::int64_t>(n - done, 0, count);
+    if (rendered > 0 && renderer.render(start + done, rendered, input.data()) != 0)
+      return std::unexpected(ExportError::unreadableSource());
+    std::fill(input.begin() + rendered * 2, input.begin() + count * 2, 0.0f);
+    limiter->process(input.data(), output.data(), count);
+    const std::int64_t skip = std::clamp<std::int64_t>(latency - done, 0, count);
+    done += count;
+    if (count == skip) continue;
+    meter.add(output.data() + skip * 2, count - skip);
+    if (auto written = failed(writer->write(output.data() + skip * 2, count - skip)); !written)
       return std::unexpected(written.error());
-    done += frames;
   }
   if (auto closed = failed(writer->close()); !closed) return std::unexpected(closed.error());
   auto encoded = measureFile(probe);
