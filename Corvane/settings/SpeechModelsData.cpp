@@ -89,16 +89,16 @@ SpeechModels::Downloads SpeechModelsData::downloads() {
     if (!row) return told({std::nullopt, {}, true, false, {}});
     if (row->installed()) return told({std::nullopt, {}, true, true, {}});
     // A row that can start no download now (its removal being confirmed, say) ends the ask at once.
-    if (!row->downloading() && !row->canDownload()) return told({std::nullopt, {}, true, false, row->problem()});
+    if (!row->downloading() && !row->canDownload()) return told({std::nullopt, {}, true, false, models->whyNot(id)});
     auto* follower = new QObject(models);
     const auto progress = [row, told] {
       if (row->downloading()) told({row->state().fraction, row->progressText(), false, false, {}});
     };
     QObject::connect(row, &SpeechModelRow::changed, follower, progress);
-    QObject::connect(models, &SpeechModelsData::downloadEnded, follower, [follower, row, id, told](const QString& ended) {
+    QObject::connect(models, &SpeechModelsData::downloadEnded, follower, [follower, models, row, id, told](const QString& ended) {
       if (ended != id) return;
       follower->deleteLater();
-      told({std::nullopt, {}, true, row->installed(), row->installed() ? QString() : row->problem()});
+      told({std::nullopt, {}, true, row->installed(), row->installed() ? QString() : models->whyNot(id)});
     });
     if (!row->downloading()) models->download(id);
     progress();
@@ -119,6 +119,13 @@ SpeechModelRow* SpeechModelsData::row(const QString& id) const {
   for (auto* row : rows_)
     if (row->id() == id) return row;
   return nullptr;
+}
+
+QString SpeechModelsData::whyNot(const QString& id) const {
+  const SpeechModelRow* one = row(id);
+  if (one && !one->problem().isEmpty()) return one->problem();
+  const auto live = live_.find(id);
+  return live != live_.end() && live->second.failure ? QString::fromStdString(live->second.failure->sentence) : QString();
 }
 
 QList<QObject*> SpeechModelsData::rowObjects() const {

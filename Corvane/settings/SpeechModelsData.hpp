@@ -54,6 +54,9 @@ class SpeechModelsData : public QObject {
 
   const QList<SpeechModelRow*>& rows() const { return rows_; }
   SpeechModelRow* row(const QString& id) const;
+  // Why the model's last download, import or removal failed (its row's problem, else the failure's
+  // own sentence, which the row leaves to the card where the hub is out of reach); empty if none.
+  QString whyNot(const QString& id) const;
   QList<QObject*> rowObjects() const;
   QString folder() const;
   // The card's sentence while no model is installed (naming an unreachable hub), else empty.

@@ -369,12 +369,8 @@ QString TranscribeData::reason() const {
       return needsAccount() ? (hereOffered() ? localReason : QString()) : consentReason;
     case State::offline:
       return offlineReason;
-    case State::model: {
-      const QString offer = fetching_ ? modelReason.arg(fetching_->name, fetching_->sizes) : QString();
-      if (fetchProblem_.isNull()) return offer;
-      const QString problem = fetchProblem_.isEmpty() ? modelFailedUnsaid : modelFailed.arg(fetchProblem_);
-      return offer.isEmpty() ? problem : offer + u" "_s + problem;
-    }
+    case State::model:
+      return fetching_ ? modelReason.arg(fetching_->name, fetching_->sizes) : QString();
     case State::stopped:
       return userStoppedReason;
     case State::failed:
@@ -434,6 +430,12 @@ QString TranscribeData::hereTitle() const {
     default:
       return QString();
   }
+}
+
+QString TranscribeData::problem() const {
+  using namespace TranscribeTexts;
+  if (state_ != State::model || fetchProblem_.isNull()) return QString();
+  return fetchProblem_.isEmpty() ? modelFailedUnsaid : modelFailed.arg(fetchProblem_);
 }
 
 QString TranscribeData::hereNote() const {

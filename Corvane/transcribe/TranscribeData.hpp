@@ -51,6 +51,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   Q_PROPERTY(bool warns READ warns NOTIFY stateChanged)
   Q_PROPERTY(QString title READ title NOTIFY stateChanged)
   Q_PROPERTY(QString reason READ reason NOTIFY stateChanged)
+  Q_PROPERTY(QString problem READ problem NOTIFY stateChanged)
   Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY stateChanged)
   Q_PROPERTY(QString actionIcon READ actionIcon NOTIFY stateChanged)
   Q_PROPERTY(QString hereTitle READ hereTitle NOTIFY stateChanged)
@@ -161,6 +162,8 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   bool warns() const { return state_ == State::failed; }
   QString title() const;
   QString reason() const;
+  // Why the model's last download stopped, said apart from the offer; empty otherwise.
+  QString problem() const;
   QString actionTitle() const;
   QString actionIcon() const;
   QString hereTitle() const;

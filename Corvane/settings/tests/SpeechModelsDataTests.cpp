@@ -206,14 +206,16 @@ TEST_F(SpeechModelsPage, RefusesAWrongChecksumWithItsSentence) {
   EXPECT_TRUE(store.installed().empty());
 }
 
-// With no model and no network the card says so in one sentence, the built-in recogniser named;
-// with a model there, the row says the hub could not be reached.
+// With no model and no network the card says so in one sentence, the built-in recogniser named,
+// and a download asked elsewhere (the transcription's offer) is told that the hub could not be
+// reached; with a model there, the row says so.
 TEST_F(SpeechModelsPage, NoModelAndNoNetworkIsOneSentence) {
   auto data = page("http://127.0.0.1:1");  // nothing listens there
   data->download(tinyEn);
   ASSERT_TRUE(ended(*data, tinyEn));
   EXPECT_EQ(SettingsTexts::speechNoModelNoNetwork, data->status());
   EXPECT_TRUE(data->row(tinyEn)->problem().isEmpty());
+  EXPECT_EQ(QString::fromUtf8(M::Texts::unreachable.data()), data->whyNot(tinyEn));
   EXPECT_EQ(SettingsTexts::speechTryAgain, data->row(tinyEn)->downloadTitle()) << "nothing came to download again";
 
   ASSERT_TRUE(store.import(served).has_value());

@@ -48,6 +48,18 @@ Item {
             color: Theme.colors.secondaryLabelToken
             text: gate.job ? gate.job.reason : ""
         }
+        // Why the model's download stopped, in the warning colour, apart from the offer.
+        StyledText {
+            objectName: "transcribeProblem"
+            visible: text !== ""
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 360
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            textStyle: "textBody"
+            color: Theme.colors.warning
+            text: gate.job ? gate.job.problem : ""
+        }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 10

@@ -419,12 +419,13 @@ TEST_F(Transcribing, WithoutWhisperTheModelIsOfferedFirst) {
   EXPECT_EQ(data->state(), State::model);
   told({std::nullopt, {}, true, false, {}});  // the cancelled download's end: no news
   EXPECT_EQ(data->state(), State::model);
-  EXPECT_FALSE(data->reason().contains(TranscribeTexts::modelFailedUnsaid));
+  EXPECT_EQ(data->problem(), QString());
   // A download that fails says why; one that installs the model hears with it.
   data->act();
   told({std::nullopt, {}, true, false, u"The hub refused it."_s});
   EXPECT_EQ(data->state(), State::model);
-  EXPECT_TRUE(data->reason().contains(TranscribeTexts::modelFailed.arg(u"The hub refused it."_s)));
+  EXPECT_EQ(data->problem(), TranscribeTexts::modelFailed.arg(u"The hub refused it."_s));
+  EXPECT_FALSE(data->reason().contains(u"refused"_s)) << "said apart from the offer";
   data->act();
   *whisper = true;
   told({std::nullopt, {}, true, true, {}});
