@@ -398,11 +398,29 @@ QCoro::Task<> OpenEpisode::readTranscripts() {
   std::vector<VezuveVor::EntityID> sources;
   for (const auto& source : episode().sources) sources.push_back(source.id);
   QPointer<OpenEpisode> self(this);
-  const auto reading = [package = package_, sources] { return package.readTranscripts(sources); };
+  struct Read {
+    Transcripts transcripts;
+    std::map<VezuveVor::EntityID, std::string> unreadable;
+  };
+  // Parts no pass could use are set aside first, and each transcript that cannot be read is kept
+  // aside (never removed) so that its source is heard again.
+  const auto reading = [package = package_, sources] {
+    (void)package.tidyTranscripts(sources);
+    Read read;
+    std::vector<VezuveVor::EntityID> damaged;
+    read.transcripts = package.readTranscripts(sources, &damaged);
+    for (const auto& source : damaged) {
+      const std::string name = package.transcript(source)->filename().string();
+      read.unreadable.emplace(source, package.setAside(name).value_or(name));
+    }
+    return read;
+  };
   auto read = co_await background(reading);
   if (!self) co_return;
   // A transcript added while the read ran is newer than the file.
-  for (auto& [source, transcript] : read) heard_.try_emplace(source, std::move(transcript));
+  for (auto& [source, transcript] : read.transcripts) heard_.try_emplace(source, std::move(transcript));
+  for (auto& [source, aside] : read.unreadable)
+    if (!heard_.contains(source)) unreadable_.insert_or_assign(source, std::move(aside));
   // The words are in place before anyone hears they were read: a job begun on that news finds
   // the stored transcripts and hears none of their sources again.
   respell();
@@ -424,6 +442,7 @@ void OpenEpisode::respell() {
 }
 
 void OpenEpisode::add(const VezuveVor::Transcript& transcript, const VezuveVor::EntityID& source) {
+  unreadable_.erase(source);
   heard_[source] = transcript;
   transcripts_[source] = transcript.respelled(names_);
   Q_EMIT transcriptsChanged();

@@ -120,6 +120,10 @@ class OpenEpisode : public QObject, public DeskEpisode {
   void setSting(std::optional<LibraryMusicFile> sting);
   std::int64_t transcriptsVersion() const { return transcriptsVersion_; }
   bool transcriptsRead() const { return transcriptsRead_; }
+  // The sources whose stored transcript could not be read as the episode opened (cut short, not a
+  // transcript, no file to read): the name the damaged file is kept aside under, in the package's
+  // "transcripts" folder, until the source is heard again. Known once `transcriptsRead`.
+  const std::map<VezuveVor::EntityID, std::string>& unreadable() const { return unreadable_; }
 
   bool canUndo() const { return history_.undoName().has_value(); }
   bool canRedo() const { return history_.redoName().has_value(); }
@@ -189,6 +193,7 @@ class OpenEpisode : public QObject, public DeskEpisode {
   std::int64_t transcriptsVersion_ = 0;
   bool transcriptsRead_ = false;
   Transcripts heard_;
+  std::map<VezuveVor::EntityID, std::string> unreadable_;
   // The words before and after each "Transcribe Again" step the history still holds, by step.
   struct Again {
     Transcripts before;

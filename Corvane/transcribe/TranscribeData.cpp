@@ -35,10 +35,12 @@
 #include <QUuid>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <iterator>
 #include <map>
 #include <set>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,15 +84,60 @@ std::set<std::shared_ptr<TranscribeData>>& held() {
   return jobs;
 }
 
-// The words heard so far of a source in the language, as an earlier pass kept them, or none.
-std::optional<StudioAudio::TakeHearing::Heard> keptPart(const VezuveVor::EpisodePackage& package, const EntityID& source,
+// What the words heard of a source of this length can take as a part: room for far more words a
+// second than anyone speaks, so that a part no pass wrote is never read whole.
+std::size_t partLimit(std::int64_t frames) {
+  const double seconds = std::ceil(double(std::max<std::int64_t>(frames, 0)) / framesPerSecond);
+  return (std::size_t{64} << 10) + std::size_t(std::min(seconds, 1e9)) * (std::size_t{4} << 10);
+}
+
+// The words heard so far of a source in the language, as an earlier pass kept them, or none. The
+// part is read as anyone could have left it: one that is no regular file, longer than the source
+// can hold, no such record or reaching past the source's end is set aside (kept beside, never
+// removed) and its stretch heard again; words outside the source are dropped.
+std::optional<StudioAudio::TakeHearing::Heard> keptPart(const VezuveVor::EpisodePackage& package, const Source& source,
                                                        const std::string& language) {
-  const auto bytes = package.transcriptPartBytes(source);
-  if (!bytes) return std::nullopt;
+  const auto setAside = [&] { (void)package.setAside(package.transcriptPart(source.id)->filename().string()); };
+  const auto bytes = package.transcriptPartBytes(source.id, partLimit(source.frames));
+  if (!bytes) {
+    if (bytes.error() != VezuveVor::DocumentError::io(ENOENT)) setAside();
+    return std::nullopt;
+  }
   auto heard = StudioAudio::TakeHearing::Heard::decoded(*bytes);
-  if (!heard || heard->language != language) return std::nullopt;
+  if (!heard || heard->to > source.frames) {
+    setAside();
+    return std::nullopt;
+  }
+  if (heard->language != language) return std::nullopt;
+  std::erase_if(heard->words, [&source](const VezuveVor::TimedWord& word) {
+    return word.start < 0 || word.end < word.start || word.end > source.frames;
+  });
   return heard;
 }
+
+// The system's error number of a failed write; a path leading out of the package is refused.
+int errorOf(const VezuveVor::DocumentError& error) {
+  if (error.kind == VezuveVor::DocumentError::Kind::io && error.errorNumber != 0) return error.errorNumber;
+  return error.kind == VezuveVor::DocumentError::Kind::outside ? EACCES : EIO;
+}
+
+// Which of the texts says why a write failed: a full disk, a folder that may not be written, or
+// what the system said.
+const QString& byCause(int error, const QString& room, const QString& access, const QString& other) {
+  if (error == ENOSPC || error == EDQUOT) return room;
+  if (error == EACCES || error == EPERM || error == EROFS) return access;
+  return other;
+}
+
+QString notWritten(int error, const QString& room, const QString& access, const QString& other) {
+  const QString& text = byCause(error, room, access, other);
+  return &text == &room ? text : text.arg(QString::fromStdString(std::generic_category().message(error)));
+}
+
+// A transcript heard here that could not be stored: the system's error number.
+struct Unwritten {
+  int error = EIO;
+};
 
 // A service failure as the exchange tells them apart; `gone` names the cases that mean the job
 // is unknown to the service or will not start.
@@ -245,6 +292,8 @@ bool TranscribeData::shown() const {
   // A job that runs, or ended short, holds the place until every track is heard, so that no
   // track's words read as the whole transcript meanwhile.
   if (state_ != State::consent && state_ != State::model) return true;
+  // A track whose words could not be read holds the place too, with the offer to hear it again.
+  if (!unreadableNote().isEmpty()) return true;
   for (const auto& [id, transcript] : episode_->transcripts())
     if (!transcript.words.empty()) return false;
   return true;
@@ -362,7 +411,33 @@ QString TranscribeData::title() const {
   }
 }
 
+QString TranscribeData::unreadableNote() const {
+  const auto& unreadable = episode_->unreadable();
+  if (unreadable.empty()) return {};
+  QStringList names, kept;
+  for (const Source& source : waiting()) {
+    const auto found = unreadable.find(source.id);
+    if (found == unreadable.end()) continue;
+    names.append(source.name.empty() ? QString::fromStdString(source.id.value) : QString::fromStdString(source.name));
+    kept.append(u"transcripts/"_s + QString::fromStdString(found->second));
+  }
+  if (names.isEmpty()) return {};
+  const auto joined = [](QStringList list) {
+    const QString last = list.takeLast();
+    return list.isEmpty() ? last : list.join(u", "_s) + u" and "_s + last;
+  };
+  return TranscribeTexts::unreadableWords.arg(joined(names), joined(kept));
+}
+
 QString TranscribeData::reason() const {
+  const QString said = gateReason();
+  if (state_ == State::idle || state_ == State::working || state_ == State::downloading) return said;
+  const QString note = unreadableNote();
+  if (note.isEmpty()) return said;
+  return said.isEmpty() ? note : note + u" "_s + said;
+}
+
+QString TranscribeData::gateReason() const {
   using namespace TranscribeTexts;
   switch (state_) {
     case State::consent:
@@ -379,6 +454,7 @@ QString TranscribeData::reason() const {
         const QString sentence = QString::fromStdString(partial_->unheard.sentence(name));
         return (partial_->again ? partLeftOut : partKept).arg(sentence);
       }
+      if (reason_ == u"written"_s) return notWritten(unwritten_, notSavedRoom, notSavedAccess, notSavedOther);
       if (road_ == Road::here) return reason_ == u"answer"_s ? answerReason : hereFailedReason;
       if (reason_ == u"unreadable"_s) return unreadableReason;
       if (reason_ == u"answer"_s) return answerReason;
@@ -446,7 +522,11 @@ QString TranscribeData::hereNote() const {
 }
 
 QString TranscribeData::workingHint() const {
+  using namespace TranscribeTexts;
   if (state_ == State::downloading) return TranscribeTexts::downloadingHint;
+  // The protection against a kill is gone: said while it is, not left unseen.
+  if (state_ == State::working && road_ == Road::here && unkept_ != 0)
+    return notWritten(unkept_, unkeptRoom, unkeptAccess, unkeptOther);
   return road_ == Road::here || takesHeard() ? TranscribeTexts::workingHereHint : TranscribeTexts::workingHint;
 }
 
@@ -475,6 +555,12 @@ void TranscribeData::setState(State state) {
   state_ = state;
   followTakes();
   Hearings::shared().setHeard(episode_->url().toLocalFile(), state_ == State::working || state_ == State::downloading);
+  Q_EMIT stateChanged();
+}
+
+void TranscribeData::setUnkept(int error) {
+  if (unkept_ == error) return;
+  unkept_ = error;
   Q_EMIT stateChanged();
 }
 
@@ -654,6 +740,7 @@ void TranscribeData::start(Road road) {
   }
   road_ = road;
   reason_.clear();
+  unkept_ = 0;
   setState(State::working);
   setParts(0, 0);
   setProgress(0);
@@ -1006,15 +1093,20 @@ QCoro::Task<TranscribeData::Ended> TranscribeData::fetch(std::weak_ptr<Transcrib
   }
   if (got->status != 200) co_return failed(u"answer"_s);
   const QByteArray body = got->body;
-  const auto store = [body, package, id = source.id]() -> std::optional<VezuveVor::Transcript> {
+  // The answer's words, else no error (not a transcript) or why they could not be written.
+  const auto store = [body, package, id = source.id]() -> std::expected<VezuveVor::Transcript, int> {
     auto transcript = VezuveVor::TranscriptCoding::scribe(std::string_view(body.constData(), std::size_t(body.size())));
-    if (!transcript) return std::nullopt;
-    if (!package.write(*transcript, id)) return std::nullopt;
+    if (!transcript) return std::unexpected(0);
+    if (auto written = package.write(*transcript, id); !written) return std::unexpected(errorOf(written.error()));
     return *transcript;
   };
   const auto stored = co_await background(store);
-  if (!stored) co_return failed(u"answer"_s);
+  if (!stored && stored.error() == 0) co_return failed(u"answer"_s);
   auto data = weak.lock();
+  if (!stored) {
+    if (data) data->unwritten_ = stored.error();
+    co_return failed(u"written"_s);
+  }
   if (!data) co_return std::nullopt;  // written: the next opening reads it
   data->episode_->add(*stored, source.id);
   co_return std::nullopt;
@@ -1105,24 +1197,32 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
       }();
       // Heard and stored off the main thread, the words heard so far kept after every piece, so
       // that a stop or a quit loses none of them: the next pass goes on from there.
-      const auto listen = [hear = seams.hear, package, one, language, stop, report, from, earlier, builtIn,
-                           anew]() -> std::variant<VezuveVor::Transcript, QString, Partial> {
+      // A part that cannot be written is said while it cannot, each change once.
+      const auto unkept = [weak, last = std::make_shared<std::atomic<int>>(0)](int error) {
+        if (last->exchange(error) == error) return;
+        QMetaObject::invokeMethod(
+            qApp, [weak, error] { if (auto data = weak.lock()) data->setUnkept(error); }, Qt::QueuedConnection);
+      };
+      const auto listen = [hear = seams.hear, package, one, language, stop, report, from, earlier, builtIn, anew,
+                           unkept]() -> std::variant<VezuveVor::Transcript, QString, Partial, Unwritten> {
         // The located file's path holds only while it is held.
         const auto file = package.locate(one.source.file);
         if (!file) return u"unreadable"_s;
         std::vector<VezuveVor::TimedWord> before = earlier ? earlier->words : std::vector<VezuveVor::TimedWord>{};
         if (!earlier && !anew) {
-          if (auto part = keptPart(package, one.source.id, language)) {
+          if (auto part = keptPart(package, one.source, language)) {
             before = std::move(part->words);
             *from = part->to;
           }
         }
-        const auto keep = [package, id = one.source.id, language, &before, start = *from](
+        const auto keep = [package, id = one.source.id, language, &before, start = *from, unkept](
                               const std::vector<VezuveVor::TimedWord>& words, std::int64_t through) {
           StudioAudio::TakeHearing::Heard kept{language, std::max(start, through), std::max(start, through), before};
           kept.words.insert(kept.words.end(), words.begin(), words.end());
-          // A failed write is not fatal: the words are still stored whole at the end.
-          (void)package.setTranscriptPart(kept.encoded(), id);
+          // A failed write is not fatal (the words are still stored whole at the end), but a kill
+          // would lose them: said.
+          const auto written = package.setTranscriptPart(kept.encoded(), id);
+          unkept(written ? 0 : errorOf(written.error()));
         };
         using Kept = std::function<void(const std::vector<VezuveVor::TimedWord>&, std::int64_t)>;
         auto heard = hear({file->path(), one.source.frames, one.voice, language, stop, report, *from,
@@ -1140,7 +1240,8 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
         for (auto& word : words)
           transcript.words.push_back({std::move(word.text), word.start, word.end, VezuveVor::Transcript::Word::Kind::word, 0});
         if (anew) return transcript;
-        if (!package.write(transcript, one.source.id)) return u"answer"_s;
+        if (auto written = package.write(transcript, one.source.id); !written)
+          return Unwritten{errorOf(written.error())};
         (void)package.setTranscriptPart(std::nullopt, one.source.id);
         return transcript;
       };
@@ -1155,6 +1256,10 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
         data->setState(State::failed);
         Q_EMIT data->stateChanged();
         co_return;
+      }
+      if (const auto* unwritten = std::get_if<Unwritten>(&heard)) {
+        data->unwritten_ = unwritten->error;
+        heard = u"written"_s;
       }
       if (const auto* reason = std::get_if<QString>(&heard)) {
         data->reason_ = *reason;

@@ -238,6 +238,13 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   void setProgress(double progress);
   void setParts(std::size_t heard, std::size_t of);
   void setReason(QString reason);
+  // The words heard so far could not be kept after the last piece: the system's error number, or 0.
+  void setUnkept(int error);
+  // The failed row's reason, before the note on words that could not be read.
+  QString gateReason() const;
+  // The tracks waiting whose stored words could not be read as the episode opened, and where the
+  // damaged files are kept; empty when none.
+  QString unreadableNote() const;
   void start(Road road);
   bool consented() const;
   // The language code heard on this computer: the episode's, or English.
@@ -282,6 +289,8 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   std::pair<std::size_t, std::size_t> parts_;  // parts heard of all, of the job heard here
   bool shown_ = false;
   QString reason_;  // why the last job stopped
+  int unwritten_ = 0;  // of "written": why the transcript could not be stored (the system's error number)
+  int unkept_ = 0;     // why the words heard so far could not be kept, while the job works here
   Road road_ = Road::hosted;
   // A recording the engine failed on a part of here: the words heard before it, the part, and
   // whether it failed there twice running (going on then leaves the part out).

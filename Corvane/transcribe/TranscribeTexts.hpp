@@ -22,6 +22,27 @@ inline const QString serviceReason =
 inline const QString unreadableReason = QStringLiteral("This episode's recording can't be read, so it wasn't sent.");
 inline const QString answerReason = QStringLiteral(
     "The transcript couldn't be saved into the episode. Check that the disk has room, then try again.");
+// Why a transcript, or the words heard so far, could not be written, each cause as it is: %1 the
+// system's words for it.
+inline const QString notSavedRoom = QStringLiteral(
+    "The transcript couldn't be saved into the episode: the disk is full. Free some room, then try again.");
+inline const QString notSavedAccess = QStringLiteral(
+    "The transcript couldn't be saved into the episode: its folder can't be written to (%1). Check who may "
+    "change it, then try again.");
+inline const QString notSavedOther =
+    QStringLiteral("The transcript couldn't be saved into the episode (%1). Try again.");
+inline const QString unkeptRoom = QStringLiteral(
+    "The words heard so far can't be kept in the episode: the disk is full. If the studio closes now, they "
+    "are heard again.");
+inline const QString unkeptAccess = QStringLiteral(
+    "The words heard so far can't be kept in the episode: its folder can't be written to (%1). If the studio "
+    "closes now, they are heard again.");
+inline const QString unkeptOther = QStringLiteral(
+    "The words heard so far can't be kept in the episode (%1). If the studio closes now, they are heard again.");
+// A stored transcript that could not be read as the episode opened: %1 the tracks ("Voice 1",
+// "Voice 1 and Co-host"), %2 the names the damaged files are kept aside under.
+inline const QString unreadableWords = QStringLiteral(
+    "The words of %1 couldn't be read, so they are heard again. The damaged file is kept as %2.");
 inline const QString timeoutReason = QStringLiteral(
     "The transcript service took too long, so the job was stopped. The recording is safe on this computer.");
 inline const QString userStoppedReason =

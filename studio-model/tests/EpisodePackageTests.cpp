@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -21,6 +23,7 @@
 #include "VezuveVor/document/EpisodeCoding.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 #include "VezuveVor/package/RecordingNote.hpp"
+#include "VezuveVor/words/TranscriptCoding.hpp"
 
 namespace episode_package_tests {
 
@@ -234,6 +237,109 @@ TEST(EpisodePackage, ReadsTheTranscriptsThereAre) {
   fs::create_directories(package.transcripts());
   spit(*package.transcript(EntityID{"s_bad"}), "{\"format\": 1}");
   EXPECT_TRUE(package.readTranscripts({EntityID{"s_bad"}, EntityID{"../x"}}).empty());
+}
+
+// Damaged transcripts in a source's place, each told apart from a missing one, so that the open
+// episode can say which track's words it lost; set aside beside, never over one set aside before.
+TEST(EpisodePackage, TellsDamagedTranscriptsAndSetsThemAside) {
+  TempFolder folder;
+  EpisodePackage package{folder.path};
+  fs::create_directories(package.transcripts());
+  Transcript good;
+  good.language = "en";
+  good.words.push_back({"Hello", 0, 4800, Transcript::Word::Kind::word, 0});
+  const std::string whole = TranscriptCoding::encode(good).value();
+  ASSERT_TRUE(package.write(good, EntityID{"s_good"}));
+  struct Case {
+    std::string id;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Case> cases{
+      {"s_half", [&](const fs::path& at) { spit(at, whole.substr(0, whole.size() / 2)); }},
+      {"s_noise", [](const fs::path& at) { spit(at, std::string("\x8f\x01\xfe{[\"\x00 ", 9) + std::string(300, '\xa7')); }},
+      {"s_shape", [](const fs::path& at) { spit(at, R"({"words": {"text": "Hello"}, "language": 7})"); }},
+      {"s_pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+      {"s_folder", [](const fs::path& at) { fs::create_directories(at); }},
+  };
+  std::vector<EntityID> sources{EntityID{"s_good"}, EntityID{"s_missing"}};
+  for (const auto& each : cases) {
+    each.make(*package.transcript(EntityID{each.id}));
+    sources.push_back(EntityID{each.id});
+  }
+  std::vector<EntityID> unreadable;
+  const auto read = package.readTranscripts(sources, &unreadable);
+  EXPECT_EQ(read.size(), 1u);
+  EXPECT_EQ(read.at(EntityID{"s_good"}), good);
+  std::vector<EntityID> expected;
+  for (const auto& each : cases) expected.push_back(EntityID{each.id});
+  EXPECT_EQ(unreadable, expected) << "each damaged one told, the missing one not";
+
+  for (const auto& each : cases) {
+    const std::string name = each.id + ".json";
+    EXPECT_EQ(package.setAside(name), name + ".aside") << each.id;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(package.transcripts() / name))) << each.id;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(package.transcripts() / (name + ".aside")))) << each.id;
+  }
+  spit(*package.transcript(EntityID{"s_half"}), "again");
+  EXPECT_EQ(package.setAside("s_half.json"), "s_half.json.aside-2") << "the first one set aside stays";
+  EXPECT_EQ(slurp(package.transcripts() / "s_half.json.aside"), whole.substr(0, whole.size() / 2));
+  EXPECT_EQ(package.setAside("s_none.json").error(), DocumentError::io(ENOENT));
+  EXPECT_EQ(package.setAside("../episode.json").error(), DocumentError::io(EINVAL));
+}
+
+// Parts heard so far are read only as regular files no longer than their bound, without waiting on
+// a pipe; parts no pass could use or replace (another episode's source, a folder) are set aside.
+TEST(EpisodePackage, ReadsPartsWithinTheirBoundAndTidiesTheOthers) {
+  TempFolder folder;
+  EpisodePackage package{folder.path};
+  fs::create_directories(package.transcripts());
+  const auto part = [&](const std::string& id) { return *package.transcriptPart(EntityID{id}); };
+  spit(part("s_kept"), "words");
+  spit(part("s_long"), std::string(4096, 'w'));
+  ASSERT_EQ(::mkfifo(part("s_pipe").c_str(), 0600), 0);
+  fs::create_directories(part("s_folder"));
+  spit(part("s_gone"), "words");
+  const struct {
+    std::string id;
+    std::size_t limit;
+    std::optional<int> error;
+  } cases[] = {
+      {"s_kept", 5, std::nullopt}, {"s_long", 4096, std::nullopt}, {"s_long", 4095, EFBIG},
+      {"s_pipe", 1 << 20, EINVAL}, {"s_folder", 1 << 20, EISDIR},  {"s_absent", 1 << 20, ENOENT},
+  };
+  for (const auto& each : cases) {
+    const auto bytes = package.transcriptPartBytes(EntityID{each.id}, each.limit);
+    if (each.error) EXPECT_EQ(bytes.error(), DocumentError::io(*each.error)) << each.id << " " << each.limit;
+    else EXPECT_TRUE(bytes) << each.id << " " << each.limit;
+  }
+
+  const std::vector<EntityID> sources{EntityID{"s_kept"}, EntityID{"s_long"}, EntityID{"s_pipe"}, EntityID{"s_folder"}};
+  auto aside = package.tidyTranscripts(sources);
+  std::ranges::sort(aside);
+  EXPECT_EQ(aside, (std::vector<std::string>{"s_folder.part.json.aside", "s_gone.part.json.aside",
+                                             "s_pipe.part.json.aside"}));
+  EXPECT_EQ(slurp(part("s_kept")), "words");
+  EXPECT_TRUE(fs::is_regular_file(part("s_long")));
+  EXPECT_TRUE(package.tidyTranscripts(sources).empty()) << "nothing more to tidy";
+  // Written again once the folder in its place is gone.
+  EXPECT_TRUE(package.setTranscriptPart(std::string("new"), EntityID{"s_folder"}));
+
+  // The job's small files never hold a reader either.
+  ASSERT_EQ(::mkfifo(package.hearingHere().c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(package.transcriptJob(EntityID{"s_kept"})->c_str(), 0600), 0);
+  EXPECT_FALSE(package.hearsHere());
+  EXPECT_FALSE(package.pendingTranscript(EntityID{"s_kept"}));
+  ASSERT_TRUE(package.setHearsHere(true));
+  EXPECT_TRUE(package.hearsHere());
+}
+
+// A write into a transcripts folder that cannot be made says the system's own reason.
+TEST(EpisodePackage, TranscriptWritesSayWhyTheyFailed) {
+  TempFolder folder;
+  EpisodePackage package{folder.path};
+  spit(package.transcripts(), "a file in the folder's place");
+  EXPECT_EQ(package.write(Transcript{}, EntityID{"s_a"}).error(), DocumentError::io(ENOTDIR));
+  EXPECT_EQ(package.setTranscriptPart(std::string("words"), EntityID{"s_a"}).error(), DocumentError::io(ENOTDIR));
 }
 
 TEST(RecordingNote, ReadsBothRecords) {

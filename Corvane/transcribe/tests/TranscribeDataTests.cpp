@@ -29,8 +29,12 @@
 #include <QThreadPool>
 #include <atomic>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
@@ -1124,6 +1128,208 @@ TEST_F(Transcribing, AnEngineFailureOnOneTrackKeepsTheJobsWordsAndGoesOn) {
   ASSERT_TRUE(finished);
   EXPECT_DOUBLE_EQ(finished->first, 2.0) << "the audio this job heard: the second track from its part";
   EXPECT_DOUBLE_EQ(finished->second, 4.0);
+}
+
+void spit(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A hearing here that says one word a second from where it is asked to begin, keeping what it
+// heard after every second, and tells where it began.
+TranscribeData::Seams::Hear secondsHeard(std::shared_ptr<std::vector<std::int64_t>> from,
+                                          std::shared_ptr<std::atomic<bool>> go = {}) {
+  return [from, go](const Listen& listen) -> Heard {
+    from->push_back(listen.from);
+    std::vector<VezuveVor::TimedWord> words;
+    for (std::int64_t at = listen.from; at < listen.frames; at += 48000) {
+      words.push_back({"w" + std::to_string(at / 48000), at, at + 24000});
+      if (listen.kept) listen.kept(words, at + 48000);
+      while (go && !*go && !listen.stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return HeardWords{words, std::nullopt};
+  };
+}
+
+// A part left beside the transcript is read as anyone could have left it: one that is no regular
+// file (a pipe never holds the job), longer than a source of its length can hold, no such record or
+// reaching past the source's end is set aside beside and the source heard from its start; words
+// outside the source are dropped and the rest kept. No word of the transcript lies outside it.
+TEST_F(Transcribing, APartThatCannotBeTrustedIsSetAsideOrHeldToTheSource) {
+  signedIn = false;
+  const std::int64_t frames = 4 * 48000;
+  const auto record = [](std::int64_t to, const std::string& words) {
+    return R"({"language":"en","from":0,"to":)" + std::to_string(to) + R"(,"words":[)" + words + "]}";
+  };
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += std::string(i ? "," : "") + R"({"text":"many","start":10,"end":20})";
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    std::int64_t heardFrom;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"a pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, 0, {"w0", "w1", "w2", "w3"}},
+      {"a folder", [](const fs::path& at) { fs::create_directories(at / "inside"); }, 0, {"w0", "w1", "w2", "w3"}},
+      {"longer than the source can hold", [&](const fs::path& at) { spit(at, record(48000, many)); }, 0,
+       {"w0", "w1", "w2", "w3"}},
+      {"random bytes", [](const fs::path& at) { spit(at, std::string("\x93{\"la\xff\x00[", 9)); }, 0,
+       {"w0", "w1", "w2", "w3"}},
+      {"reaching past the source's end",
+       [&](const fs::path& at) { spit(at, record(1'000'000'000'000, R"({"text":"x","start":0,"end":9})")); },
+       0, {"w0", "w1", "w2", "w3"}},
+      {"words outside the source",
+       [&](const fs::path& at) {
+         spit(at, record(96000, R"({"text":"a","start":100,"end":2000},)"
+                                            R"({"text":"early","start":-5000,"end":-4000},)"
+                                            R"({"text":"late","start":1000000000000,"end":1000000000010},)"
+                                            R"({"text":"back","start":9000,"end":100},)"
+                                            R"({"text":"b","start":50000,"end":60000})"));
+       },
+       96000, {"a", "b", "w2", "w3"}},
+  };
+  for (const auto& each : cases) {
+    MixTesting::MixEpisode fixture(1);
+    fixture.tone("host", 4, 0);
+    auto episode = fixture.open();
+    const auto& package = episode->package();
+    const auto source = fixture.episode.sources[0].id;
+    fs::create_directories(package.transcripts());
+    const fs::path part = *package.transcriptPart(source);
+    each.make(part);
+    auto from = std::make_shared<std::vector<std::int64_t>>();
+    auto data = make(episode, false, [from](TranscribeData::Seams& seams) {
+      seams.canHear = [](const std::string&) { return true; };
+      seams.hear = secondsHeard(from);
+    });
+    data->transcribeHere();
+    ASSERT_TRUE(until([&] { return data->state() != State::working; })) << each.name << ": the job never ended";
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_EQ(data->state(), State::idle) << each.name << ": " << data->reason().toStdString();
+    EXPECT_EQ(*from, std::vector<std::int64_t>{each.heardFrom}) << each.name;
+    std::vector<std::string> words;
+    for (const auto& word : episode->transcripts().at(source).words) {
+      words.push_back(word.text);
+      EXPECT_TRUE(word.start >= 0 && word.start <= word.end && word.end <= frames) << each.name << ": " << word.text;
+    }
+    EXPECT_EQ(words, each.words) << each.name;
+    EXPECT_EQ(package.readTranscripts({source}).at(source).words.size(), each.words.size()) << each.name;
+    const bool setAside = each.heardFrom == 0;
+    EXPECT_EQ(fs::exists(fs::symlink_status(part.string() + ".aside")), setAside) << each.name << ": kept beside";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(part))) << each.name << ": the part stayed beside the transcript";
+  }
+}
+
+// A finished transcript that cannot be read (cut at half, random bytes, the wrong shape) does not
+// pass for the track's words: the open episode keeps it aside, the job's place says which track's
+// words could not be read and where the file is kept, and offers to hear it; heard, the track has
+// its words again and nothing more is said.
+TEST_F(Transcribing, AStoredTranscriptThatCannotBeReadIsSaidKeptAsideAndHeardAgain) {
+  signedIn = false;
+  const struct {
+    const char* name;
+    std::function<std::string(const std::string& whole)> damage;
+  } cases[] = {
+      {"cut at half", [](const std::string& whole) { return whole.substr(0, whole.size() / 2); }},
+      {"random bytes", [](const std::string&) { return std::string("\xde\xad{\x00\xbe\xef]\"", 8) + std::string(200, '\x81'); }},
+      {"the wrong shape", [](const std::string&) { return std::string(R"({"language":"en","words":"Hello there"})"); }},
+  };
+  for (const auto& each : cases) {
+    MixTesting::MixEpisode fixture(2);
+    fixture.tone("host", 2, 0);
+    fixture.tone("guest", 2, 1);
+    ASSERT_TRUE(fixture.package.write(fixture.episode));
+    const auto host = fixture.episode.sources[0].id, guest = fixture.episode.sources[1].id;
+    VezuveVor::Transcript words;
+    words.language = "en";
+    words.words.push_back({"Hello", 0, 4800, VezuveVor::Transcript::Word::Kind::word, 0});
+    ASSERT_TRUE(fixture.package.write(words, host));
+    ASSERT_TRUE(fixture.package.write(words, guest));
+    const fs::path stored = *fixture.package.transcript(guest);
+    const std::string damaged = each.damage(slurp(stored));
+    spit(stored, damaged);
+
+    auto episode = std::make_shared<OpenEpisode>(fixture.package, fixture.episode, std::nullopt, nullptr);
+    ASSERT_TRUE(until([&] { return episode->transcriptsRead(); })) << each.name;
+    EXPECT_TRUE(episode->transcripts().contains(host)) << each.name;
+    EXPECT_FALSE(episode->transcripts().contains(guest)) << each.name;
+    EXPECT_EQ(slurp(stored.string() + ".aside"), damaged) << each.name << ": kept aside as it was";
+    EXPECT_FALSE(fs::exists(stored)) << each.name;
+
+    auto from = std::make_shared<std::vector<std::int64_t>>();
+    auto data = make(episode, false, [from](TranscribeData::Seams& seams) {
+      seams.canHear = [](const std::string&) { return true; };
+      seams.hear = secondsHeard(from);
+    });
+    data->begin();
+    EXPECT_EQ(data->state(), State::consent) << each.name;
+    EXPECT_TRUE(data->shown()) << each.name << ": the other track's words do not pass for the transcript";
+    const QString kept = u"transcripts/"_s + QString::fromStdString(stored.filename().string()) + u".aside"_s;
+    EXPECT_TRUE(data->reason().startsWith(TranscribeTexts::unreadableWords.arg(u"guest"_s, kept)))
+        << each.name << ": " << data->reason().toStdString();
+    EXPECT_EQ(data->actionTitle(), TranscribeTexts::here) << each.name;
+
+    data->act();
+    ASSERT_TRUE(until([&] { return data->state() != State::working; })) << each.name;
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_EQ(data->state(), State::idle) << each.name << ": " << data->reason().toStdString();
+    EXPECT_EQ(from->size(), 1u) << each.name << ": only the damaged track is heard";
+    EXPECT_TRUE(episode->transcripts().contains(guest)) << each.name;
+    EXPECT_TRUE(episode->unreadable().empty()) << each.name;
+    EXPECT_FALSE(data->shown()) << each.name;
+    EXPECT_TRUE(fixture.package.readTranscripts({guest}).contains(guest)) << each.name;
+  }
+}
+
+// Where the words cannot be written, the job says why, each cause as it is: while it hears, that
+// the words heard so far are not kept (a kill would lose them); at its end, why the transcript was
+// not saved, a full disk told only for a full disk.
+TEST_F(Transcribing, WordsThatCannotBeWrittenAreSaidWithTheirOwnReason) {
+  signedIn = false;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& transcripts)> make;
+    QString hint;
+    QString reason;
+  };
+  const QString notFolder = QString::fromStdString(std::generic_category().message(ENOTDIR));
+  std::vector<Case> cases{{"a file in the folder's place",
+                           [](const fs::path& at) { spit(at, "not a folder"); },
+                           TranscribeTexts::unkeptOther.arg(notFolder), TranscribeTexts::notSavedOther.arg(notFolder)}};
+  // The system's permissions do not hold for the superuser.
+  if (::geteuid() != 0) {
+    const QString denied = QString::fromStdString(std::generic_category().message(EACCES));
+    cases.push_back({"a folder that may not be written",
+                     [](const fs::path& at) {
+                       fs::create_directories(at);
+                       fs::permissions(at, fs::perms::owner_read | fs::perms::owner_exec);
+                     },
+                     TranscribeTexts::unkeptAccess.arg(denied), TranscribeTexts::notSavedAccess.arg(denied)});
+  }
+  for (const auto& each : cases) {
+    MixTesting::MixEpisode fixture(1);
+    fixture.tone("host", 2, 0);
+    auto episode = fixture.open();
+    each.make(episode->package().transcripts());
+    auto go = std::make_shared<std::atomic<bool>>(false);
+    auto from = std::make_shared<std::vector<std::int64_t>>();
+    auto data = make(episode, false, [from, go](TranscribeData::Seams& seams) {
+      seams.canHear = [](const std::string&) { return true; };
+      seams.hear = secondsHeard(from, go);
+    });
+    data->transcribeHere();
+    EXPECT_TRUE(until([&] { return data->workingHint() == each.hint; }))
+        << each.name << ": " << data->workingHint().toStdString();
+    *go = true;
+    ASSERT_TRUE(until([&] { return data->state() != State::working; })) << each.name;
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(data->state(), State::failed) << each.name;
+    EXPECT_EQ(data->reason(), each.reason) << each.name;
+    std::error_code ignored;
+    fs::permissions(episode->package().transcripts(), fs::perms::owner_all, ignored);
+  }
 }
 
 TEST(TranscribeTexts, LanguagesIdsAndTheLocalRoadsLanguage) {

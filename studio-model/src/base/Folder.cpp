@@ -1,5 +1,6 @@
 #include "VezuveVor/base/Folder.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -92,27 +93,28 @@ std::expected<std::string, std::error_code> Folder::read(std::string_view relati
   return bytes;
 }
 
-std::expected<void, std::error_code> Folder::read(std::string_view relative, std::string& bytes,
-                                                  struct stat* facts) const {
-  auto file = openFile(relative, O_RDONLY);
-  if (!file) return std::unexpected(file.error());
-  struct stat info {};
-  if (::fstat(file->get(), &info) != 0) info = {};
-  if (facts != nullptr) *facts = info;
-  if (S_ISDIR(info.st_mode)) return std::unexpected(std::error_code(EISDIR, std::system_category()));
-  // Read straight into the text, sized by the file's length and a byte more, so that the end
-  // shows without growing it; a file that grows meanwhile is read to its end all the same. The
-  // text keeps its storage and holds only what was read, never filled before.
+namespace {
+
+// Reads the open file to its end into `bytes`, sized by its length and a byte more so that the end
+// shows without growing it; a file that grows meanwhile is read to its end all the same, or to
+// `limit` and a byte (EFBIG). The text keeps its storage and holds only what was read.
+std::expected<void, std::error_code> readAll(int fd, const struct stat& info, std::string& bytes,
+                                             std::size_t limit) {
   const bool sized = S_ISREG(info.st_mode) && info.st_size > 0;
-  const std::size_t room = sized ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
+  if (sized && static_cast<std::uint64_t>(info.st_size) > limit)
+    return std::unexpected(std::error_code(EFBIG, std::system_category()));
+  // A byte past the limit shows that the file goes on beyond it.
+  const std::size_t most = limit == SIZE_MAX ? limit : limit + 1;
+  const std::size_t room = sized ? static_cast<std::size_t>(info.st_size) + 1 : std::min<std::size_t>(65536, most);
   std::size_t used = 0;
   bytes.clear();
   for (;;) {
     int failure = 0;
     bool ended = false;
-    bytes.resize_and_overwrite(used == 0 ? room : used * 2, [&](char* text, std::size_t size) {
+    const std::size_t size = used == 0 ? room : std::min(used * 2, most);
+    bytes.resize_and_overwrite(size, [&](char* text, std::size_t size) {
       while (used < size) {
-        const ssize_t n = ::read(file->get(), text + used, size - used);
+        const ssize_t n = ::read(fd, text + used, size - used);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
           failure = errno;
@@ -127,8 +129,33 @@ std::expected<void, std::error_code> Folder::read(std::string_view relative, std
       return used;
     });
     if (failure != 0) return std::unexpected(std::error_code(failure, std::system_category()));
+    if (used > limit) return std::unexpected(std::error_code(EFBIG, std::system_category()));
     if (ended) return {};
   }
+}
+
+}  // namespace
+
+std::expected<void, std::error_code> Folder::read(std::string_view relative, std::string& bytes,
+                                                  struct stat* facts) const {
+  auto file = openFile(relative, O_RDONLY);
+  if (!file) return std::unexpected(file.error());
+  struct stat info {};
+  if (::fstat(file->get(), &info) != 0) info = {};
+  if (facts != nullptr) *facts = info;
+  if (S_ISDIR(info.st_mode)) return std::unexpected(std::error_code(EISDIR, std::system_category()));
+  return readAll(file->get(), info, bytes, SIZE_MAX);
+}
+
+std::expected<void, std::error_code> Folder::readRegular(std::string_view relative, std::string& bytes,
+                                                         std::size_t limit) const {
+  auto file = openFile(relative, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (!file) return std::unexpected(file.error());
+  struct stat info {};
+  if (::fstat(file->get(), &info) != 0) return std::unexpected(lastError());
+  if (S_ISDIR(info.st_mode)) return std::unexpected(std::error_code(EISDIR, std::system_category()));
+  if (!S_ISREG(info.st_mode)) return std::unexpected(std::error_code(EINVAL, std::system_category()));
+  return readAll(file->get(), info, bytes, limit);
 }
 
 std::expected<std::vector<std::string>, std::error_code> Folder::names() const {

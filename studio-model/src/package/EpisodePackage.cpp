@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unicode/utf8.h>
 
@@ -184,15 +186,25 @@ std::expected<Episode, DocumentError> EpisodePackage::read(std::string& bytes, s
   return EpisodeCoding::decode(bytes);
 }
 
-std::map<EntityID, Transcript> EpisodePackage::readTranscripts(const std::vector<EntityID>& sources) const {
+std::map<EntityID, Transcript> EpisodePackage::readTranscripts(const std::vector<EntityID>& sources,
+                                                               std::vector<EntityID>* unreadable) const {
   std::map<EntityID, Transcript> transcripts;
+  auto folder = Folder::lookup(url);
+  if (!folder) return transcripts;
+  std::string bytes;
   for (const auto& source : sources) {
     auto path = transcript(source);
     if (!path) continue;
-    auto bytes = readFile(*path);
-    if (!bytes) continue;
-    auto read = TranscriptCoding::decode(*bytes);
-    if (read) transcripts.insert_or_assign(source, std::move(*read));
+    const std::string relative = "transcripts/" + path->filename().string();
+    auto read = folder->readRegular(relative, bytes, SIZE_MAX);
+    if (!read && (read.error().value() == ENOENT || leadsOutside(read.error()))) continue;
+    if (read) {
+      if (auto decoded = TranscriptCoding::decode(bytes)) {
+        transcripts.insert_or_assign(source, std::move(*decoded));
+        continue;
+      }
+    }
+    if (unreadable != nullptr) unreadable->push_back(source);
   }
   return transcripts;
 }
@@ -205,9 +217,10 @@ std::expected<void, DocumentError> writeTranscriptFile(const EpisodePackage& pac
   auto folder = package.folder();
   if (!folder) return std::unexpected(DocumentError::io(ioFailure));
   auto transcripts = folder->folder("transcripts", true);
+  // The system's own reason, so that a folder that may not be written is not told as a full disk.
   if (!transcripts)
     return std::unexpected(leadsOutside(transcripts.error()) ? DocumentError::outside("transcripts")
-                                                             : DocumentError::io(ioFailure));
+                                                             : DocumentError::io(transcripts.error().value()));
   return writeDurably(bytes, *transcripts, path.filename().string());
 }
 
@@ -221,10 +234,27 @@ std::expected<void, DocumentError> EpisodePackage::write(const Transcript& trans
   return writeTranscriptFile(*this, *bytes, *path);
 }
 
+namespace {
+
+// A file of the "transcripts" folder, read only where it is a regular file of at most `limit`
+// bytes, so that no pipe in its place holds the reader.
+std::expected<std::string, std::error_code> readBounded(const fs::path& url, const fs::path& name, std::size_t limit) {
+  auto folder = Folder::lookup(url);
+  if (!folder) return std::unexpected(folder.error());
+  std::string bytes;
+  auto read = folder->readRegular("transcripts/" + name.string(), bytes, limit);
+  if (!read) return std::unexpected(read.error());
+  return bytes;
+}
+
+constexpr std::size_t jobLimit = 4096;  // a job id is one short path segment
+
+}  // namespace
+
 std::optional<std::string> EpisodePackage::pendingTranscript(const EntityID& source) const {
   auto path = transcriptJob(source);
   if (!path) return std::nullopt;
-  auto text = readFile(*path);
+  auto text = readBounded(url, path->filename(), jobLimit);
   if (!text || text->empty() || !isUtf8(*text)) return std::nullopt;
   return std::move(*text);
 }
@@ -255,12 +285,13 @@ std::expected<void, DocumentError> EpisodePackage::setPendingTranscript(const st
   return setTranscriptFile(*this, job, transcriptJob(source));
 }
 
-std::optional<std::string> EpisodePackage::transcriptPartBytes(const EntityID& source) const {
+std::expected<std::string, DocumentError> EpisodePackage::transcriptPartBytes(const EntityID& source,
+                                                                             std::size_t limit) const {
   auto path = transcriptPart(source);
-  if (!path) return std::nullopt;
-  auto bytes = readFile(*path);
-  if (!bytes) return std::nullopt;
-  return std::move(*bytes);
+  if (!path) return std::unexpected(DocumentError::io(EINVAL));  // an identifier that is no file name
+  auto read = readBounded(url, path->filename(), limit);
+  if (!read) return std::unexpected(failure(read.error(), "transcripts/" + path->filename().string()));
+  return std::move(*read);
 }
 
 std::expected<void, DocumentError> EpisodePackage::setTranscriptPart(const std::optional<std::string>& bytes,
@@ -268,7 +299,50 @@ std::expected<void, DocumentError> EpisodePackage::setTranscriptPart(const std::
   return setTranscriptFile(*this, bytes, transcriptPart(source));
 }
 
-bool EpisodePackage::hearsHere() const { return readFile(hearingHere()).has_value(); }
+std::expected<std::string, DocumentError> EpisodePackage::setAside(std::string_view name) const {
+  if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
+    return std::unexpected(DocumentError::io(EINVAL));
+  auto folder = this->folder();
+  if (!folder) return std::unexpected(folder.error());
+  auto transcripts = folder->folder("transcripts");
+  if (!transcripts) return std::unexpected(failure(transcripts.error(), "transcripts"));
+  const std::string from(name);
+  for (int n = 1; n < 1000; ++n) {
+    std::string aside = from + ".aside";
+    if (n > 1) aside += "-" + std::to_string(n);
+    // Never over another file set aside before.
+    if (::renameat2(transcripts->fd(), from.c_str(), transcripts->fd(), aside.c_str(), RENAME_NOREPLACE) == 0) {
+      transcripts->sync();
+      return aside;
+    }
+    if (errno != EEXIST) return std::unexpected(DocumentError::io(errno));
+  }
+  return std::unexpected(DocumentError::io(EEXIST));
+}
+
+std::vector<std::string> EpisodePackage::tidyTranscripts(const std::vector<EntityID>& sources) const {
+  std::vector<std::string> setAside;
+  auto folder = this->folder();
+  if (!folder) return setAside;
+  auto transcripts = folder->folder("transcripts");
+  if (!transcripts) return setAside;
+  auto names = transcripts->names();
+  if (!names) return setAside;
+  constexpr std::string_view suffix = ".part.json";
+  for (const auto& name : *names) {
+    if (!name.ends_with(suffix)) continue;
+    const EntityID id{name.substr(0, name.size() - suffix.size())};
+    const bool known = std::ranges::find(sources, id) != sources.end();
+    struct stat facts {};
+    const bool regular =
+        ::fstatat(transcripts->fd(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(facts.st_mode);
+    if (known && regular) continue;
+    if (auto aside = this->setAside(name)) setAside.push_back(std::move(*aside));
+  }
+  return setAside;
+}
+
+bool EpisodePackage::hearsHere() const { return readBounded(url, hearingHere().filename(), jobLimit).has_value(); }
 
 std::expected<void, DocumentError> EpisodePackage::setHearsHere(bool under) const {
   return setTranscriptFile(*this, under ? std::optional<std::string>("here\n") : std::nullopt, hearingHere());

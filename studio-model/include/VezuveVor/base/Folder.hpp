@@ -63,6 +63,12 @@ class Folder {
   // `facts`, when given, receives the open file's status (zeros when it cannot be had).
   std::expected<void, std::error_code> read(std::string_view relative, std::string& bytes,
                                             struct stat* facts = nullptr) const;
+  // The whole of a regular file at `relative` that is at most `limit` bytes long, for files whose
+  // name anyone could have given to something else: it is opened without waiting (a pipe never
+  // blocks), and a pipe, a device or a socket is refused unread (EINVAL, a folder EISDIR), as is a
+  // longer file (EFBIG, also when it grows past the limit while read).
+  std::expected<void, std::error_code> readRegular(std::string_view relative, std::string& bytes,
+                                                   std::size_t limit) const;
   // The names in the folder, without "." and "..", in no order.
   std::expected<std::vector<std::string>, std::error_code> names() const;
   // Flushes the folder's entries to the device.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <map>
@@ -72,7 +73,11 @@ struct EpisodePackage {
   std::expected<Episode, DocumentError> read(std::string& bytes, std::int64_t* modified = nullptr) const;
 
   // The transcripts of the given sources that can be read; missing or damaged ones are left out.
-  std::map<EntityID, Transcript> readTranscripts(const std::vector<EntityID>& sources) const;
+  // `unreadable`, when given, receives the sources whose transcript is there and cannot be read
+  // (cut short, not a transcript, no regular file, or refused by the system). Only regular files
+  // are opened, without waiting, so a pipe in a transcript's place never blocks the reader.
+  std::map<EntityID, Transcript> readTranscripts(const std::vector<EntityID>& sources,
+                                                 std::vector<EntityID>* unreadable = nullptr) const;
   // Writes a source's transcript durably, making the "transcripts" folder when needed.
   std::expected<void, DocumentError> write(const Transcript& transcript, const EntityID& source) const;
 
@@ -82,11 +87,21 @@ struct EpisodePackage {
   // Writes the job id durably, or removes the job file (ignoring failures) when given nothing.
   std::expected<void, DocumentError> setPendingTranscript(const std::optional<std::string>& job,
                                                           const EntityID& source) const;
-  // The words heard so far of a source (the bytes as written), or nothing; and their durable
-  // write, or their removal (ignoring failures) when given nothing.
-  std::optional<std::string> transcriptPartBytes(const EntityID& source) const;
+  // The words heard so far of a source (the bytes as written): io ENOENT where there are none; a
+  // pipe, device or folder in its place is refused unopened (io EINVAL, EISDIR), a file longer than
+  // `limit` unread (io EFBIG). And their durable write, or their removal (ignoring failures) when
+  // given nothing.
+  std::expected<std::string, DocumentError> transcriptPartBytes(const EntityID& source,
+                                                                std::size_t limit = SIZE_MAX) const;
   std::expected<void, DocumentError> setTranscriptPart(const std::optional<std::string>& bytes,
                                                        const EntityID& source) const;
+  // Moves the entry `name` of the "transcripts" folder aside, beside it, under a name no reader
+  // takes ("<name>.aside", else "<name>.aside-2" and on): the name it has now. Nothing is removed.
+  std::expected<std::string, DocumentError> setAside(std::string_view name) const;
+  // Sets aside the parts heard of sources that are not among `sources`, and parts that are no
+  // regular file (a folder, a pipe), which no pass could read, replace or remove: the names they
+  // have now.
+  std::vector<std::string> tidyTranscripts(const std::vector<EntityID>& sources) const;
   // Whether a transcription on this computer is under way, and its mark set or removed.
   bool hearsHere() const;
   std::expected<void, DocumentError> setHearsHere(bool under) const;
