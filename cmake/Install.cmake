@@ -78,16 +78,19 @@ if(TARGET corvane)
   endif()
   set(corvane_changelog_version ${CMAKE_MATCH_1})
   set(corvane_changelog_urgency ${CMAKE_MATCH_2})
-  set(corvane_changelog_header "corvane (${corvane_package_version}) ${corvane_distribution};${corvane_changelog_urgency}")
-  if(corvane_changelog_version STREQUAL PROJECT_VERSION)
-    string(FIND "${corvane_changelog}" "\n" corvane_changelog_end)
-    string(SUBSTRING "${corvane_changelog}" ${corvane_changelog_end} -1 corvane_changelog)
-    string(PREPEND corvane_changelog "${corvane_changelog_header}")
-  else()
+  # The latest entry of the sources is named as it is packaged for this release (0.1.0-1~deb13
+  # trixie); a raised version's entry comes before it and names it so.
+  string(FIND "${corvane_changelog}" "\n" corvane_changelog_end)
+  string(SUBSTRING "${corvane_changelog}" ${corvane_changelog_end} -1 corvane_changelog)
+  string(PREPEND corvane_changelog "corvane (${corvane_changelog_version}-${CORVANE_DEBIAN_REVISION}) "
+    "${corvane_distribution};${corvane_changelog_urgency}")
+  if(NOT corvane_changelog_version STREQUAL PROJECT_VERSION)
     string(REGEX MATCH "\n -- [^\n]*>  " corvane_changelog_trailer "${corvane_changelog}")
     string(TIMESTAMP corvane_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-    string(PREPEND corvane_changelog "${corvane_changelog_header}\n\n"
-      "  * Version ${PROJECT_VERSION}: the sources of ${corvane_changelog_version} with the version raised.\n"
+    string(PREPEND corvane_changelog "corvane (${corvane_package_version}) ${corvane_distribution};"
+      "${corvane_changelog_urgency}\n\n"
+      "  * Version ${PROJECT_VERSION}: the sources of ${corvane_changelog_version}-${CORVANE_DEBIAN_REVISION} "
+      "with the version raised.\n"
       "${corvane_changelog_trailer}${corvane_changelog_date}\n\n")
   endif()
   file(WRITE ${CMAKE_BINARY_DIR}/desktop/changelog.Debian "${corvane_changelog}")
@@ -132,10 +135,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps runs in the package's staging folder: the private libraries are found there.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS usr/${CMAKE_INSTALL_LIBDIR}/corvane)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/runs.txt
+             ${PROJECT_SOURCE_DIR}/packaging/recommends.txt ${PROJECT_SOURCE_DIR}/packaging/suggests.txt)
 file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/runs.txt corvane_runs REGEX "^[^#]")
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${corvane_runs})
 file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/recommends.txt corvane_recommends REGEX "^[^#]")
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS ${corvane_recommends})
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "")
-set(CPACK_STRIP_FILES ON)
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/suggests.txt corvane_suggests REGEX "^[^#]")
+string(JOIN ", " CPACK_DEBIAN_PACKAGE_SUGGESTS ${corvane_suggests})
+# The home page the AppStream metainfo names.
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${CORVANE_HOMEPAGE_URL})
+# Every ELF file of the package, the Whisper engine's builds included, is stripped by one script.
+set(CPACK_STRIP_FILES OFF)
+find_program(CPACK_CORVANE_STRIP NAMES ${CMAKE_STRIP} strip)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageStrip.cmake)
 include(CPack)

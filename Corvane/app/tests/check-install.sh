@@ -67,4 +67,16 @@ done
 for module in $modules; do
   ! ldd "$private/libcorvane-$module.so" | grep -q 'not found' || fail "the $module module lacks a library"
 done
+# Every library the installed files load by name is declared by the package: the lists of
+# packaging/ stand for the package's fields (dpkg-shlibdeps adds what is linked). One left out is
+# found and named.
+lines() { grep -v '^#' "$source/packaging/$1" | paste -sd ,; }
+control=$prefix/control
+printf 'Package: corvane\nDepends: %s\nRecommends: %s\nSuggests: %s\n' \
+  "$(lines runs.txt)" "$(lines recommends.txt)" "$(lines suggests.txt)" >"$control"
+out=$("$source/scripts/package-sonames" --tree "$prefix" "$control" 2>&1) || fail "$out"
+grep -qx 'libsecret-1.so.0: libsecret-1-0' <<<"$out" || fail "libTandry's keyring library is not among those loaded by name: $out"
+sed -i 's/,libsecret-1-0//' "$control"
+out=$("$source/scripts/package-sonames" --tree "$prefix" "$control" 2>&1) && fail "an undeclared libsecret-1-0 passed: $out"
+grep -q '^libsecret-1.so.0 (loaded by name in .*/libTandry.so' <<<"$out" || fail "the undeclared library is not named: $out"
 echo "installed and valid"
