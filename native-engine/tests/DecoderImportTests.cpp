@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "SignalSupport.hpp"
@@ -183,6 +184,40 @@ TEST(Decoder, ChannelsAndEstimates) {
     cv_decoder_close(d);
   }
   cv_decoder_close(nullptr);
+}
+
+// NaN and infinite samples of a float file are counted and decoded as silence, in whatever
+// lane of the check they fall; the largest finite values and the smallest are kept as they are.
+TEST(Decoder, NonFiniteSamplesBecomeSilence) {
+  const cvtest::TempDir dir;
+  cvsig::Signal s = cvsig::sine(1.0, 440, 0.5, 2);
+  const std::size_t bad[] = {0, 1001, 20003, 95999};
+  s.samples[bad[0]] = std::numeric_limits<float>::quiet_NaN();
+  s.samples[bad[1]] = std::numeric_limits<float>::infinity();
+  s.samples[bad[2]] = -std::numeric_limits<float>::infinity();
+  s.samples[bad[3]] = -std::numeric_limits<float>::quiet_NaN();
+  s.samples[3] = std::numeric_limits<float>::max();
+  s.samples[5] = std::numeric_limits<float>::denorm_min();
+  const std::string bad_file = dir / "bad.wav", clean_file = dir / "clean.wav";
+  ASSERT_TRUE(cvsig::write_float_wav(bad_file, s));
+  s.samples[bad[0]] = s.samples[bad[1]] = s.samples[bad[2]] = s.samples[bad[3]] = 0.0f;
+  ASSERT_TRUE(cvsig::write_float_wav(clean_file, s));
+  auto decoded = [](const std::string& path, std::uint64_t& replaced) {
+    cv_status st = 99;
+    cv_decoder* d = cv_decoder_open(path.c_str(), 1.0, nullptr, nullptr, &st);
+    EXPECT_NE(d, nullptr);
+    std::vector<float> out, buf(4096 * 2);
+    for (std::int64_t got; (got = cv_decoder_read(d, buf.data(), 4096)) > 0;)
+      out.insert(out.end(), buf.begin(), buf.begin() + got * 2);
+    replaced = cv_decoder_replaced(d);
+    cv_decoder_close(d);
+    return out;
+  };
+  std::uint64_t replaced = 0, none = 1;
+  const auto got = decoded(bad_file, replaced);
+  EXPECT_EQ(replaced, 4u);
+  EXPECT_EQ(got, decoded(clean_file, none));
+  EXPECT_EQ(none, 0u);
 }
 
 TEST(Decoder, BadInputIsRefused) {

@@ -129,28 +129,26 @@ bool Decoder::silenceNonFinite(AVFrame* frame) {
     using Sample = std::remove_cvref_t<decltype(*samples)>;
     using Bits = std::conditional_t<sizeof(Sample) == 4, std::uint32_t, std::uint64_t>;
     if (!replace) {
-      // Whether any is infinite or NaN, all its exponent bits set: their magnitudes' bits are
-      // at least those of infinity. One pass in lanes, without a branch a sample.
-      constexpr Bits magnitude = std::numeric_limits<Bits>::max() >> 1;
-      constexpr Bits infinity = std::bit_cast<Bits>(std::numeric_limits<Sample>::infinity());
+      // Whether any is infinite or NaN, all its exponent bits set: one pass in lanes, without a
+      // branch a sample (a mask, a comparison and an or, which every x86-64 vector unit has).
+      constexpr Bits exponent = std::bit_cast<Bits>(std::numeric_limits<Sample>::infinity());
       constexpr std::size_t lanes = 64 / sizeof(Sample);
-      Bits largest[lanes] = {};
+      Bits seen[lanes] = {};
       std::size_t i = 0;
       for (; i + lanes <= count; i += lanes)
         for (std::size_t l = 0; l < lanes; ++l) {
           Bits bits;
           std::memcpy(&bits, samples + i + l, sizeof bits);
-          bits &= magnitude;
-          largest[l] = bits > largest[l] ? bits : largest[l];
+          seen[l] |= (bits & exponent) == exponent ? Bits{1} : Bits{0};
         }
       for (; i < count; ++i) {
         Bits bits;
         std::memcpy(&bits, samples + i, sizeof bits);
-        largest[0] = std::max<Bits>(largest[0], bits & magnitude);
+        seen[0] |= (bits & exponent) == exponent ? Bits{1} : Bits{0};
       }
-      Bits top = 0;
-      for (Bits value : largest) top = std::max(top, value);
-      if (top < infinity) return std::uint64_t{0};
+      Bits any = 0;
+      for (Bits value : seen) any |= value;
+      if (any == 0) return std::uint64_t{0};
     }
     std::uint64_t found = 0;
     for (std::size_t i = 0; i < count; ++i) {
