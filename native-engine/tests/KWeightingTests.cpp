@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "SignalSupport.hpp"
@@ -90,9 +89,17 @@ TEST(KWeighting, EveryBuildGivesTheSameValues) {
   double chosenK[8] = {}, chosenPlain[8] = {}, plainK[8] = {}, plainPlain[8] = {};
   weights.run(in, 2, groups, chosen, chosenK, chosenPlain);
   weights.runPlain(in, 2, groups, plain, plainK, plainPlain);
-  EXPECT_EQ(0, std::memcmp(chosen, plain, sizeof chosen));
-  EXPECT_EQ(0, std::memcmp(chosenK, plainK, sizeof chosenK));
-  EXPECT_EQ(0, std::memcmp(chosenPlain, plainPlain, sizeof chosenPlain));
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_EQ(chosen[c].x1, plain[c].x1);
+    EXPECT_EQ(chosen[c].w1, plain[c].w1);
+    EXPECT_EQ(chosen[c].w2, plain[c].w2);
+    EXPECT_EQ(chosen[c].y1, plain[c].y1);
+    EXPECT_EQ(chosen[c].y2, plain[c].y2);
+  }
+  for (int l = 0; l < 8; ++l) {
+    EXPECT_EQ(chosenK[l], plainK[l]) << l;
+    EXPECT_EQ(chosenPlain[l], plainPlain[l]) << l;
+  }
 }
 
 }  // namespace

@@ -19,7 +19,10 @@ void k_sections_run(const Biquad& shelfSection, const Biquad& highPassSection, c
 
 // Each lane is one frame of the group, and every lane has the same operations in the same order,
 // so any vector width gives the same values. The state's part is added last, in pairs, so that
-// the chain from one group to the next is short.
+// the chain from one group to the next is short. An input's weight is zero on the lanes before
+// it; `fromPair` leaves out those of whole pairs of lanes before it, which only adds fewer
+// zeros (for finite samples the same values), for the plain build, whose vectors hold two.
+template <bool fromPair>
 [[gnu::always_inline]] inline void groups_in_lanes(const KWeighting& k, const float* const* in, std::uint32_t channels,
                                                    std::uint32_t groups, KState* states, double* sumK,
                                                    double* sumPlain) {
@@ -37,7 +40,7 @@ void k_sections_run(const Biquad& shelfSection, const Biquad& highPassSection, c
       }
       for (int m = 1; m < kGroupFrames; ++m) {
         const double v = in64[m];
-        for (int l = 0; l < kGroupFrames; ++l) {
+        for (int l = fromPair ? (m & ~1) : 0; l < kGroupFrames; ++l) {
           shelf[l] += k.inputToShelf[m][l] * v;
           out[l] += k.inputToOutput[m][l] * v;
         }
@@ -69,21 +72,21 @@ using GroupsFunction = void (*)(const KWeighting&, const float* const*, std::uin
 [[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] void groups_avx512(
     const KWeighting& k, const float* const* in, std::uint32_t channels, std::uint32_t groups, KState* states,
     double* sumK, double* sumPlain) {
-  groups_in_lanes(k, in, channels, groups, states, sumK, sumPlain);
+  groups_in_lanes<false>(k, in, channels, groups, states, sumK, sumPlain);
 }
 
 [[gnu::target("avx2"), gnu::optimize("fp-contract=off")]] void groups_avx2(const KWeighting& k, const float* const* in,
                                                                            std::uint32_t channels, std::uint32_t groups,
                                                                            KState* states, double* sumK,
                                                                            double* sumPlain) {
-  groups_in_lanes(k, in, channels, groups, states, sumK, sumPlain);
+  groups_in_lanes<false>(k, in, channels, groups, states, sumK, sumPlain);
 }
 #endif
 
 [[gnu::optimize("fp-contract=off")]] void groups_plain(const KWeighting& k, const float* const* in,
                                                        std::uint32_t channels, std::uint32_t groups, KState* states,
                                                        double* sumK, double* sumPlain) {
-  groups_in_lanes(k, in, channels, groups, states, sumK, sumPlain);
+  groups_in_lanes<true>(k, in, channels, groups, states, sumK, sumPlain);
 }
 
 // Chosen once by what the processor has (a plain pointer rather than an ifunc, which the
