@@ -3,6 +3,7 @@
 #include "EditTexts.hpp"
 #include "EpisodeTexts.hpp"
 #include "OpenEpisode.hpp"
+#include "TranscriptionJobs.hpp"
 
 #include "VezuveVor/time/TimeMap.hpp"
 #include "VezuveVor/timeline/Gesture.hpp"
@@ -23,7 +24,7 @@ EditData::EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, 
       library_(library),
       import_(std::move(import)),
       transcript_(std::make_unique<TranscriptData>(episode_)),
-      transcribe_(TranscribeData::of(episode_)),
+      transcribe_(TranscriptionJobs::studio().of(episode_)),
       fix_(std::make_unique<FixData>(episode_, std::move(fix))) {
   // What the screen's views read of it stays this model's (and the episode's player the episode's).
   for (QObject* held : std::initializer_list<QObject*>{&timeline_, transcript_.get(), transcribe_.get(), fix_.get(),

@@ -13,6 +13,7 @@
 #include "StageSwitch.hpp"
 #include "StudioSetup.hpp"
 #include "TranscribeData.hpp"
+#include "TranscriptionJobs.hpp"
 
 #include "VezuveVor/base/Blank.hpp"
 
@@ -89,7 +90,7 @@ QCoro::Task<> EpisodeData::open(QUrl url, Library* library, Desk* desk) {
   setLoaded(opened.episode);
   if (table) table->setEpisode(episode_);
   // A transcription cut short by quitting goes on now, whichever stage shows.
-  TranscribeData::of(episode_)->resume();
+  TranscriptionJobs::studio().of(episode_)->resume();
 }
 
 void EpisodeData::setLoaded(std::shared_ptr<OpenEpisode> episode) {

@@ -9,6 +9,7 @@
 #include "OpenEpisode.hpp"
 #include "PaletteTexts.hpp"
 #include "TranscribeData.hpp"
+#include "TranscriptionJobs.hpp"
 #include "StudioSetup.hpp"
 
 #include <QDateTime>
@@ -161,7 +162,7 @@ QList<Place> PaletteData::all() const {
     table.append({u"export"_s, u"sf:square.and.arrow.up"_s, PaletteTexts::exportPlace, title, {true, {}}});
     // Its words heard anew by the best model here, where there are words and no job runs.
     if (const auto open = OpenEpisode::find(QUrl::fromLocalFile(shown->packagePath()));
-        open && TranscribeData::of(open)->canHearAgain())
+        open && TranscriptionJobs::studio().of(open)->canHearAgain())
       table.append({u"transcribeAgain"_s, u"sf:waveform"_s, PaletteTexts::transcribeAgain, title,
                     {false, Route::episode(place.package, EpisodeStage::edit), {}, true}});
   }
@@ -269,7 +270,7 @@ void PaletteData::open(const Row& row) {
   }
   if (place.target.transcribeAgain) {
     if (const auto open = OpenEpisode::find(QUrl::fromLocalFile(place.target.route.package)))
-      TranscribeData::of(open)->hearAgain();
+      TranscriptionJobs::studio().of(open)->hearAgain();
   }
   if (!place.target.show.isEmpty())
     if (Library* library = m_producer ? m_producer->library() : nullptr)

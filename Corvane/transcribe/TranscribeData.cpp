@@ -7,6 +7,7 @@
 #include "Launch.hpp"
 #include "OpenEpisode.hpp"
 #include "TranscribeTexts.hpp"
+#include "TranscriptionJobs.hpp"
 #include "Transfer.hpp"
 
 #include "Corvane/Backend/Environment.hpp"
@@ -60,29 +61,6 @@ constexpr qint64 answerCap = 64LL << 20;
 constexpr double framesPerSecond = 48000.0;
 
 TranscribeData::Stop failed(QString reason) { return {Kind::failed, std::move(reason)}; }
-
-std::optional<TranscribeData::Seams>& testSeams() {
-  static std::optional<TranscribeData::Seams> seams;
-  return seams;
-}
-
-std::map<QString, std::weak_ptr<TranscribeData>>& live() {
-  static std::map<QString, std::weak_ptr<TranscribeData>> registry;
-  return registry;
-}
-
-// The jobs that work now, held by the studio whatever screen shows (and with them their open
-// episodes). At quit every one is stopped where it is, its heard parts kept for the next opening.
-std::set<std::shared_ptr<TranscribeData>>& held() {
-  static std::set<std::shared_ptr<TranscribeData>> jobs;
-  static const bool quitting = [] {
-    if (auto* application = QCoreApplication::instance())
-      QObject::connect(application, &QCoreApplication::aboutToQuit, application, &TranscribeData::quitting);
-    return true;
-  }();
-  (void)quitting;
-  return jobs;
-}
 
 // What the words heard of a source of this length can take as a part: room for far more words a
 // second than anyone speaks, so that a part no pass wrote is never read whole.
@@ -231,20 +209,6 @@ TranscribeData::Seams TranscribeData::Seams::live() {
   seams.downloads = SpeechModels::downloads();
   seams.now = [] { return std::chrono::steady_clock::now(); };
   return seams;
-}
-
-void TranscribeData::useSeams(std::optional<Seams> seams) { testSeams() = std::move(seams); }
-
-std::shared_ptr<TranscribeData> TranscribeData::of(const std::shared_ptr<OpenEpisode>& episode) {
-  const QString key = episode->url().toString();
-  auto& registry = live();
-  if (const auto found = registry.find(key); found != registry.end()) {
-    if (auto alive = found->second.lock(); alive && alive->episode_ == episode) return alive;
-  }
-  auto made = std::make_shared<TranscribeData>(episode, testSeams() ? *testSeams() : Seams::live());
-  std::erase_if(registry, [](const auto& entry) { return entry.second.expired(); });
-  registry[key] = made;
-  return made;
 }
 
 TranscribeData::TranscribeData(std::shared_ptr<OpenEpisode> episode, Seams seams)
@@ -627,19 +591,14 @@ void TranscribeData::resume() {
   if (!task_) release();
 }
 
-void TranscribeData::hold() { held().insert(shared_from_this()); }
+void TranscribeData::hold() { TranscriptionJobs::studio().hold(shared_from_this()); }
 
-void TranscribeData::quitting() {
-  auto jobs = std::exchange(held(), {});
-  for (const auto& job : jobs)
-    if (job->task_) job->task_->request_stop();
-}
+void TranscribeData::release() { TranscriptionJobs::studio().release(shared_from_this()); }
 
-void TranscribeData::release() {
-  // The job's own frames may still be on the stack: it is let go on the next turn.
-  QTimer::singleShot(0, qApp, [kept = shared_from_this()] {
-    if (!kept->task_ && !kept->resuming_ && kept->state_ != State::downloading) held().erase(kept);
-  });
+bool TranscribeData::busy() const { return task_ || resuming_ || state_ == State::downloading; }
+
+void TranscribeData::stopWhereItStands() {
+  if (task_) task_->request_stop();
 }
 
 void TranscribeData::tryAgain() {

@@ -36,9 +36,9 @@ class Transfer;
 // Brings every source a take uses, and that has no transcript yet, to its words, one source after
 // another: through the hosted transcription service (consent once, compress, ask, upload, start,
 // poll, download, store; a job cut short by quitting is resumed from its id in the package), or
-// on this computer with the project's own dictation. One per open episode (`of`); the edit stage
-// holds it and its views read `state`, `progress` and the gate's texts, and while a job works the
-// studio holds it too, so that it outlives the screen. Main thread only.
+// on this computer with the project's own dictation. One per open episode, owned by the studio
+// (`TranscriptionJobs::of`), which holds it while it works so that it outlives the screen; the
+// edit stage's views read `state`, `progress` and the gate's texts. Main thread only.
 class TranscribeData : public QObject, public std::enable_shared_from_this<TranscribeData> {
   Q_OBJECT
   QML_ELEMENT
@@ -136,11 +136,6 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
     static Seams live();
   };
 
-  // The job of the episode's package: the one already made for this very open episode, else a new
-  // one over the seams (the live ones unless tests gave others with `useSeams`).
-  static std::shared_ptr<TranscribeData> of(const std::shared_ptr<OpenEpisode>& episode);
-  static void useSeams(std::optional<Seams> seams);
-
   TranscribeData(std::shared_ptr<OpenEpisode> episode, Seams seams);
   ~TranscribeData() override;
 
@@ -215,9 +210,12 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   // Whether it can be asked now: this computer hears the episode, no job runs, and there are words.
   bool canHearAgain() const;
 
-  // At quit: every job stops where it stands, its heard parts (and on this computer its mark of
-  // being under way) kept for the next opening, and the studio lets go of it.
-  static void quitting();
+  // At quit: the job stops where it stands, its heard parts (and on this computer its mark of
+  // being under way) kept for the next opening.
+  void stopWhereItStands();
+  // It works, downloads its model, or waits for the stored words to go on: the studio holds it.
+  bool busy() const;
+  const std::shared_ptr<OpenEpisode>& episode() const { return episode_; }
 
   // The language code sent for an episode ("pt" for "pt-BR"), or none.
   static std::optional<QString> language(const VezuveVor::Episode& episode);
@@ -277,8 +275,8 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   static QCoro::Task<> cancelPending(std::weak_ptr<TranscribeData> weak, std::vector<VezuveVor::Source> sources);
   static QCoro::Task<bool> pause(std::chrono::milliseconds span, std::stop_token stop);
   void forget(const VezuveVor::EntityID& source);
-  // The studio keeps the job while it works, whoever shows it: leaving the episode or the stage
-  // does not end it. Let go on the next turn once no job runs.
+  // The studio keeps the job while it works, whoever shows it (`TranscriptionJobs`): leaving the
+  // episode or the stage does not end it. Let go on the next turn once no job runs.
   void hold();
   void release();
 

@@ -4,6 +4,7 @@
 
 #include "EditTexts.hpp"
 #include "TranscribeData.hpp"
+#include "TranscriptionJobs.hpp"
 
 #include <QProcess>
 #include <QSettings>
@@ -234,7 +235,7 @@ TEST_F(Bring, ARecordingBroughtInIsHeardAtOnceUnlessTurnedOff) {
     ++heard;
     return std::optional(StudioAudio::Dictation::HeardWords{{{"Hello", 100, 20000}}, std::nullopt});
   };
-  TranscribeData::useSeams(seams);
+  TranscriptionJobs::studio().useSeams(seams);
   start.takes.clear();
   for (const bool on : {false, true}) {
     QSettings(settingsFile, QSettings::IniFormat).setValue(u"transcription/hearOnImport"_s, on);
@@ -249,7 +250,7 @@ TEST_F(Bring, ARecordingBroughtInIsHeardAtOnceUnlessTurnedOff) {
     } else {
       QTest::qWait(100);
       EXPECT_EQ(heard, 0);
-      EXPECT_EQ(TranscribeData::of(episode)->state(), TranscribeData::State::consent) << "the gate asks";
+      EXPECT_EQ(TranscriptionJobs::studio().of(episode)->state(), TranscribeData::State::consent) << "the gate asks";
     }
     edit.reset();
     episode.reset();
@@ -258,7 +259,7 @@ TEST_F(Bring, ARecordingBroughtInIsHeardAtOnceUnlessTurnedOff) {
     QThreadPool::globalInstance()->waitForDone();
     fs::remove_all(package.url);
   }
-  TranscribeData::useSeams(std::nullopt);
+  TranscriptionJobs::studio().useSeams(std::nullopt);
 }
 
 }  // namespace

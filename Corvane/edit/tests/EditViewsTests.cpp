@@ -3,6 +3,7 @@
 #include "EditTesting.hpp"
 #include "EditTexts.hpp"
 #include "TranscribeData.hpp"
+#include "TranscriptionJobs.hpp"
 
 #include "AppRouter.hpp"
 #include "Desk.hpp"
@@ -84,16 +85,16 @@ TEST_F(Views, OneTracksWordsWaitForTheOtherTrackToBeHeard) {
   seams.hosted = [] { return false; };
   seams.canHear = [](const std::string&) { return true; };
   seams.hear = [](const TranscribeData::Seams::Listen&) { return std::optional<StudioAudio::Dictation::HeardWords>{}; };
-  TranscribeData::useSeams(seams);
+  TranscriptionJobs::studio().useSeams(seams);
   open();
   EXPECT_TRUE(shown()[u"page"_s].toBool()) << "before any job, the words there are shown";
-  TranscribeData::of(episode)->transcribeHere();
+  TranscriptionJobs::studio().of(episode)->transcribeHere();
   EXPECT_FALSE(shown()[u"page"_s].toBool());
   EXPECT_TRUE(shown()[u"transcribing"_s].toBool());
-  TranscribeData::of(episode)->stop();
+  TranscriptionJobs::studio().of(episode)->stop();
   EXPECT_FALSE(shown()[u"page"_s].toBool()) << "stopped short, the gate says so";
   EXPECT_TRUE(shown()[u"transcribing"_s].toBool());
-  TranscribeData::useSeams(std::nullopt);
+  TranscriptionJobs::studio().useSeams(std::nullopt);
 }
 
 TEST_F(Views, TheLengthTagTurnsToScissorsAfterTheFirstCut) {

@@ -4,6 +4,7 @@
 // never ends, Stop, the transcript made on this computer by the real dictation engine, and going on
 // after the engine failed on a part of a recording.
 #include "TranscribeData.hpp"
+#include "TranscriptionJobs.hpp"
 #include "TranscribeTesting.hpp"
 
 #include "MixFixture.hpp"
@@ -347,7 +348,7 @@ TEST_F(Transcribing, PartsHeardAreKeptAndTheNextPassGoesOnFromThem) {
   data->tryAgain();
   ASSERT_TRUE(until([&] { return kept() && kept()->to == 96000; }));
   EXPECT_TRUE(package.hearsHere());
-  TranscribeData::quitting();
+  TranscriptionJobs::studio().quit();
   data.reset();
   QCoreApplication::processEvents();
   QThreadPool::globalInstance()->waitForDone();
@@ -567,12 +568,12 @@ TEST_F(Transcribing, OneInstancePerOpenEpisode) {
   MixTesting::MixEpisode fixture(1);
   fixture.silentTake(0);
   auto episode = fixture.open();
-  auto one = TranscribeData::of(episode);
-  EXPECT_EQ(TranscribeData::of(episode), one);
+  auto one = TranscriptionJobs::studio().of(episode);
+  EXPECT_EQ(TranscriptionJobs::studio().of(episode), one);
   auto again = std::make_shared<OpenEpisode>(fixture.package, fixture.episode, OpenEpisode::Transcripts{}, nullptr);
-  auto other = TranscribeData::of(again);
+  auto other = TranscriptionJobs::studio().of(again);
   EXPECT_NE(other, one);
-  EXPECT_EQ(TranscribeData::of(again), other);
+  EXPECT_EQ(TranscriptionJobs::studio().of(again), other);
 }
 
 TEST_F(Transcribing, APassSendsTheCompressedVoiceAndStoresItsWords) {
