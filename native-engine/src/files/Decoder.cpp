@@ -218,11 +218,13 @@ void Decoder::decodeAhead() {
         return finish(End::failed);
       }
       AVFrame* decoded = std::exchange(frame_, next);
+      bool half;
       {
         std::lock_guard held(lock_);
         ready_.push_back(decoded);
+        half = ready_.size() == kAhead / 2;
       }
-      changed_.notify_all();
+      if (half) changed_.notify_all();
       continue;
     }
     if (rc == AVERROR_EOF) return finish(End::finished);
@@ -251,7 +253,8 @@ AVFrame* Decoder::nextDecoded() {
   AVFrame* next = nullptr;
   {
     std::unique_lock held(lock_);
-    changed_.wait(held, [&] { return !ready_.empty() || end_ != End::none; });
+    // Waiting, it waits for half of kAhead frames, as the reading thread waits for room for as many.
+    if (ready_.empty()) changed_.wait(held, [&] { return ready_.size() >= kAhead / 2 || end_ != End::none; });
     if (ready_.empty()) return nullptr;
     next = ready_.front();
     ready_.pop_front();
