@@ -1,5 +1,6 @@
 // The Corvane studio: one window over the application's view models.
 #include "BackendSocial.hpp"
+#include "HeapPolicy.hpp"
 #include "HomePage.hpp"
 #include "Corvane/Backend/Environment.hpp"
 #include "CorvaneApp.hpp"
@@ -43,6 +44,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_ProducerPlugin)
 
 int main(int argc, char** argv) {
   Corvane::StartupMarks::mark("main");
+  // Before any thread starts, so that every one shares the heaps it sets.
+  Corvane::HeapPolicy::apply();
   // Answered before anything else starts, so that they work without a display.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {

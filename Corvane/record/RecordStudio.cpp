@@ -10,6 +10,7 @@
 #include <QCoroTimer>
 #include <QThreadPool>
 #include <chrono>
+#include <malloc.h>
 
 namespace Corvane {
 
@@ -24,8 +25,14 @@ class LiveHearing final : public RecordStream<HeardWords> {
   ~LiveHearing() override {
     if (!hearing_) return;
     // Its thread ends at its next look, and the recogniser is freed there: not on the main thread.
+    // The pages it freed then go back to the system rather than staying in the heap for good.
     hearing_->stop();
-    QThreadPool::globalInstance()->start([ending = std::shared_ptr<StudioAudio::Hearing>(std::move(hearing_))] {});
+    QThreadPool::globalInstance()->start([ending = std::shared_ptr<StudioAudio::Hearing>(std::move(hearing_))]() mutable {
+      ending.reset();
+#ifdef __GLIBC__
+      (void)malloc_trim(0);
+#endif
+    });
   }
   LiveHearing(const LiveHearing&) = delete;
   LiveHearing& operator=(const LiveHearing&) = delete;

@@ -9,6 +9,12 @@ take is heard as it records and after its stop: then every take's transcript is 
 soak of scripts/soak and scripts/soak-asan makes more) and TAKE_SECONDS how long each take records
 (3). The studio's standard error is kept in $CORVANE_ARTIFACTS/record-soak-errors.txt.
 
+The studio's resident memory is logged every round once the round's work is done (the stages
+switched and, with Whisper, the take's transcripts stored), with the most it held while the take
+recorded; at the end, how much it grew a take after the first five (least squares), written with
+the rounds' figures to $CORVANE_ARTIFACTS/record-soak-memory.json (bench/takes/record-soak.sh reports
+it).
+
   under-xvfb.sh with-pipewire.sh python3 record_soak_test.py CORVANE MAKE_EPISODE
 """
 import json
@@ -52,6 +58,16 @@ def resident_mib(studio):
     with open(f"/proc/{studio.process.pid}/status") as status:
         line = next(line for line in status if line.startswith("VmRSS:"))
     return int(line.split()[1]) // 1024
+
+
+def growth_per_take(settled, skipped=5):
+    """MiB a take by least squares over the rounds after the first `skipped`; None with fewer than two."""
+    points = list(enumerate(settled, start=1))[skipped:]
+    if len(points) < 2:
+        return None
+    mean_x = sum(x for x, _ in points) / len(points)
+    mean_y = sum(y for _, y in points) / len(points)
+    return sum((x - mean_x) * (y - mean_y) for x, y in points) / sum((x - mean_x) ** 2 for x, _ in points)
 
 
 class Voices:
@@ -144,11 +160,15 @@ class RecordSoak(unittest.TestCase):
                         studio.ask("controls"))
 
     def take(self, studio, number):
+        """Records one take; the most resident memory while it recorded, in MiB."""
         before = len(self.takes())
         self.assertEqual(studio.ask("press Record#2"), "drive pressed Record#2")
         self.assertTrue(eventually(lambda: studio.shown("Stop recording", "Button"), tries=300, pause=0.1),
                         studio.ask("controls"))
-        time.sleep(TAKE_SECONDS)
+        most, ends = resident_mib(studio), time.monotonic() + TAKE_SECONDS
+        while time.monotonic() < ends:
+            time.sleep(min(0.2, max(0.0, ends - time.monotonic())))
+            most = max(most, resident_mib(studio))
         self.stages.alive()
         self.assertTrue(studio.shown("Stop recording", "Button"),
                         f"take {number} stopped by itself: {studio.status()}\n{studio.ask('texts')}")
@@ -157,6 +177,11 @@ class RecordSoak(unittest.TestCase):
         stored = eventually(lambda: len(self.takes()) == before + 2, tries=600, pause=0.1)
         self.stages.alive()
         self.assertTrue(stored, f"take {number}: {len(self.takes()) - before} takes stored")
+        return most
+
+    def unheard(self, sources):
+        folder = os.path.join(self.package, "transcripts")
+        return [source for source in sources if not os.path.exists(os.path.join(folder, source + ".json"))]
 
     def test_takes_from_two_microphones_then_the_stages(self):
         started = time.monotonic()
@@ -169,10 +194,9 @@ class RecordSoak(unittest.TestCase):
             if eventually(lambda: studio.shown("Hide Producer", "Button"), tries=50):
                 studio.click("Hide Producer", "Button")
             self.add_second_source(studio)
+            settled, during = [], []
             for number in range(1, TAKES + 1):
-                print(f"soak: take {number}, the studio's resident memory {resident_mib(studio)} MiB", file=sys.stderr,
-                      flush=True)
-                self.take(studio, number)
+                during.append(self.take(studio, number))
                 # The window moves on to Edit after a take of the last part; else the person goes.
                 if not eventually(lambda: self.where(studio).startswith("drive where episode edit "), tries=30,
                                   pause=0.1):
@@ -180,14 +204,27 @@ class RecordSoak(unittest.TestCase):
                 for stage in ("Mix", "Edit", "Record"):
                     self.stages.switch(stage)
                 self.stages.alive()
+                if self.whisper:
+                    # The round's work is done once the take's transcripts are stored.
+                    sources = [take["source"] for take in self.takes()[-2:]]
+                    self.assertTrue(eventually(lambda: not self.unheard(sources), tries=600, pause=0.2),
+                                    f"take {number}: {self.unheard(sources)} not heard")
+                settled.append(resident_mib(studio))
+                print(f"soak: take {number}, the studio's resident memory {settled[-1]} MiB after it, at most "
+                      f"{during[-1]} MiB while it recorded", file=sys.stderr, flush=True)
+            growth = growth_per_take(settled)
+            print(f"soak: resident memory {settled[0]} MiB after the first take, {settled[-1]} MiB after take {TAKES}; "
+                  + (f"{growth:+.2f} MiB a take after the first five; " if growth is not None else "")
+                  + f"at most {max(during)} MiB while a take recorded", file=sys.stderr, flush=True)
+            with open(os.path.join(driven.artifacts(), "record-soak-memory.json"), "w") as file:
+                json.dump({"takes": TAKES, "takeSeconds": TAKE_SECONDS, "heard": self.whisper, "settledMiB": settled,
+                           "duringTakeMiB": during, "growthMiBPerTake": growth}, file)
             self.assertTrue(studio.status().startswith("drive status "), "the studio stopped answering")
             self.assertEqual(len(self.takes()), 1 + 2 * TAKES)
             if self.whisper:
                 # Every take was heard: its transcript is stored beside it.
                 recorded = [take["source"] for take in self.takes()[1:]]
-                folder = os.path.join(self.package, "transcripts")
-                unheard = lambda: [s for s in recorded if not os.path.exists(os.path.join(folder, s + ".json"))]
-                self.assertTrue(eventually(lambda: not unheard(), tries=600, pause=0.5), unheard())
+                self.assertFalse(self.unheard(recorded))
             print(f"soak: {TAKES} takes from two sources, {time.monotonic() - started:.0f} s", file=sys.stderr)
         finally:
             studio.close()
