@@ -676,9 +676,11 @@ void TranscribeData::fetchModel() {
     auto data = weak.lock();
     if (!data || data->fetches_ != fetch || data->state_ != State::downloading) return;
     if (!fetched.ended) {
-      if (fetched.fraction) data->setProgress(*fetched.fraction);
+      // The bar moves when its text does, from the same figure: told of every few kilobytes, the
+      // bar's animation began again before it had moved and stood far behind its text.
       if (data->fetchText_ != fetched.text) {
         data->fetchText_ = fetched.text;
+        if (fetched.fraction) data->progress_ = std::clamp(*fetched.fraction, 0.0, 1.0);
         Q_EMIT data->progressChanged();
       }
       return;

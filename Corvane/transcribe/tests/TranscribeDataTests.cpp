@@ -419,6 +419,15 @@ TEST_F(Transcribing, WithoutWhisperTheModelIsOfferedFirst) {
   told({0.5, u"71 MB of 142 MB"_s, false, false, {}});
   EXPECT_EQ(data->progress(), 0.5);
   EXPECT_EQ(data->heardText(), u"71 MB of 142 MB"_s);
+  // Told of every few kilobytes, the bar moves only with its text, from the same figure.
+  int changes = 0;
+  QObject::connect(data.get(), &TranscribeData::progressChanged, [&] { ++changes; });
+  for (double done : {0.501, 0.502, 0.503}) told({done, u"71 MB of 142 MB"_s, false, false, {}});
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(data->progress(), 0.5);
+  told({0.507, u"72 MB of 142 MB"_s, false, false, {}});
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(data->progress(), 0.507);
   data->stop();
   EXPECT_EQ(cancelled, QStringList{u"whisper-base.en"_s});
   EXPECT_EQ(data->state(), State::model);
