@@ -23,7 +23,12 @@ def run(*args, **kwargs):
 
 class TestHomes(unittest.TestCase):
     def test_every_test_has_a_home_of_its_own_in_the_build_folder(self):
-        listed = run("ctest", "--show-only=json-v1", cwd=BUILD)
+        # Listed from a folder of its own, which takes the build's tests in: CTest writes its log
+        # (Testing/) where it runs, and the build's own is the running suite's.
+        with tempfile.TemporaryDirectory() as work:
+            with open(os.path.join(work, "CTestTestfile.cmake"), "w") as f:
+                f.write(f'subdirs("{BUILD}")\n')
+            listed = run("ctest", "--show-only=json-v1", cwd=work)
         self.assertEqual(listed.returncode, 0, listed.stderr)
         tests = json.loads(listed.stdout)["tests"]
         self.assertGreater(len(tests), 1)
