@@ -1,7 +1,9 @@
 // stagetool hostfiles PACKAGE [--home DIR] [--number N]: makes the episode's release folder for
 // podcast hosts through the publish stage's own model, in the library's "Exports" folder named
 // as the stage names it, and prints every file of the finished folder, one path a line; on a
-// failure it prints the model's message and exits with 1.
+// failure it prints the model's message and exits with 1. SIGINT or SIGTERM (a time limit's kill)
+// stops the export as the stage's own cancel does, which leaves no partial file behind, and the
+// tool exits with 1 saying so.
 #include "Commands.hpp"
 
 #include "Finished.hpp"
@@ -13,14 +15,55 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <charconv>
 #include <cstdio>
+
+#include <signal.h>
 
 namespace stagetool {
 
 using namespace Corvane;
+
+namespace {
+
+std::atomic<bool> signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void onStopSignal(int) { signalled.store(true); }
+
+// SIGINT and SIGTERM caught while it lives, turned into `stop` on the event loop's thread.
+class StopOnSignal {
+ public:
+  explicit StopOnSignal(std::function<void()> stop) {
+    struct sigaction action{};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &previousInt_);
+    sigaction(SIGTERM, &action, &previousTerm_);
+    QObject::connect(&poll_, &QTimer::timeout, [stop = std::move(stop)] {
+      if (signalled.exchange(false)) stop();
+    });
+    poll_.start(50);
+  }
+  StopOnSignal(const StopOnSignal&) = delete;
+  StopOnSignal& operator=(const StopOnSignal&) = delete;
+  ~StopOnSignal() {
+    sigaction(SIGINT, &previousInt_, nullptr);
+    sigaction(SIGTERM, &previousTerm_, nullptr);
+  }
+
+ private:
+  QTimer poll_;
+  struct sigaction previousInt_{};
+  struct sigaction previousTerm_{};
+};
+
+}  // namespace
 
 int hostFiles(const QStringList& args) {
   std::optional<QString> package, home;
@@ -69,8 +112,17 @@ int hostFiles(const QStringList& args) {
                    PublishData::State{}, [](const QUrl&, Corvane::Reveal::Done) {});
   QEventLoop making;
   QObject::connect(&data, &PublishData::exportEnded, &making, &QEventLoop::quit);
+  bool stopped = false;
+  StopOnSignal stopOnSignal([&] {
+    stopped = true;
+    QCoro::connect(data.cancelExport(), &data, [] {});
+  });
   data.exportFiles();
   if (data.state().kind == PublishData::Kind::making) making.exec();
+  if (stopped) {
+    std::fprintf(stderr, "stagetool hostfiles: stopped before the release folder was made; nothing of it was kept\n");
+    return 1;
+  }
   if (data.state().kind != PublishData::Kind::made) {
     std::fprintf(stderr, "%s\n", qPrintable(data.state().failure));
     return 1;

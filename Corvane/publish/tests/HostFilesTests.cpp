@@ -388,6 +388,38 @@ TEST(HostFilesCommand, SaysWhyNothingWasMadeAndExitsNonZero) {
   EXPECT_EQ(tool.exitCode(), 2);
 }
 
+// A time limit's SIGTERM while the folder is made stops the export as the stage's cancel does:
+// the tool says so, exits with 1 and leaves nothing in the library's Exports folder.
+TEST(HostFilesCommand, ASignalStopsTheExportAndLeavesNothingBehind) {
+  PublishTest::Episode made;
+  QProcess tool;
+  tool.start(STAGETOOL, {u"hostfiles"_s, QString::fromStdString(made.package.url.string()), u"--home"_s,
+                         QString::fromStdString(made.root.string())});
+  ASSERT_TRUE(tool.waitForStarted(60000));
+  // Once its working folder is there, the export is under way.
+  const auto working = [&] {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(made.exports, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+      if (it->path().filename().string().starts_with(".")) return true;
+    return false;
+  };
+  const bool caught = QTest::qWaitFor([&] { return working() || tool.state() == QProcess::NotRunning; }, 120000);
+  ASSERT_TRUE(caught);
+  if (tool.state() == QProcess::NotRunning) GTEST_SKIP() << "the export ended before it could be stopped";
+  tool.terminate();
+  ASSERT_TRUE(tool.waitForFinished(120000));
+  EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(tool.exitCode(), 1);
+  EXPECT_TRUE(tool.readAllStandardError().contains("stopped before the release folder was made"));
+  std::vector<std::string> left;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(made.exports, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error))
+    if (!it->is_directory()) left.push_back(it->path().string());
+  EXPECT_EQ(left, std::vector<std::string>{}) << "nothing of the export is kept";
+}
+
 TEST(HostFilesNames, TitlesWithNothingFileSafeExportIntoAFolderOfTheirOwn) {
   struct Case {
     const char* title;
