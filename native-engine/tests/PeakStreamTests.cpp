@@ -95,3 +95,44 @@ TEST(PeakStream, StridedSamplesReadOneChannel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The largest value alone, with the stretches that cannot pass it left out, is the largest of
+// the values one by one: over loud noise, silence, and a burst whose samples are quieter than
+// the noise's but whose interpolated peaks rise above them (a tone at a quarter of the rate, its
+// samples between its crests).
+TEST(PeakStream, LargestIsTheLargestOfTheValues) {
+  const cv::TruePeak tp;
+  std::vector<float> x = cvsig::pink(0.05, -6, 1, 3).samples;
+  x.resize(x.size() + 3000, 0.0f);
+  float noisePeak = 0;
+  for (float v : x) noisePeak = std::max(noisePeak, std::fabs(v));
+  const std::size_t burst = x.size();
+  for (int n = 0; n < 64; ++n)
+    x.push_back(static_cast<float>(0.95 * noisePeak * std::sin(M_PI / 2 * n + M_PI / 4) / std::sin(M_PI / 4)));
+  x.resize(x.size() + 700, 0.0f);
+  {
+    float tail = 0;
+    const auto values = stream(tp, x, 512, tail);
+    ASSERT_GT(*std::max_element(values.begin() + burst, values.end()),
+              *std::max_element(values.begin(), values.begin() + burst));
+  }
+  for (std::uint32_t block : {1u, 16u, 100u, 512u, 5000u}) {
+    float tail = 0;
+    const auto values = stream(tp, x, block, tail);
+    for (float start : {0.0f, 0.1f, 2.0f}) {
+      float expected = start;
+      for (float v : values) expected = std::max(expected, v);
+      cv::PeakStream ps;
+      float largest = start;
+      for (std::size_t at = 0; at < x.size(); at += block)
+        largest = ps.pushLargest(tp, x.data() + at, 1,
+                                 static_cast<std::uint32_t>(std::min<std::size_t>(block, x.size() - at)), largest);
+      EXPECT_EQ(largest, expected) << block << " from " << start;
+      EXPECT_EQ(ps.finish(tp), tail) << block;
+    }
+  }
+}
+
+}  // namespace

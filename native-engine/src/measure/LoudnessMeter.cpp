@@ -99,37 +99,26 @@ void LoudnessMeter::add(const float* samples, std::uint32_t frames) {
   constexpr std::uint32_t groups10 = 480 / kGroup, blocks10Per100 = 10;
   static_assert(480 % kGroup == 0);
   const KWeighting& weights = k_weighting();
-  float truePeaks[chunk];
   for (std::uint32_t first = 0; first < frames; first += chunk) {
     const std::uint32_t count = std::min(chunk, frames - first);
     const float* in = samples + static_cast<std::size_t>(first) * channels;
-    // Each channel's samples apart, their largest magnitude, and their true peaks, the largest
-    // of each kept in lanes, which a vector unit takes side by side.
+    // Each channel's samples apart, their largest magnitude kept in lanes, which a vector unit
+    // takes side by side, and the largest of their true peaks.
     constexpr std::uint32_t lanes = 16;
-    float highest[lanes] = {}, highestTrue[lanes] = {};
-    auto keepLargest = [&](float* largest, const float* values, bool magnitudes) {
-      std::uint32_t f = 0;
-      for (; f + lanes <= count; f += lanes)
-        for (std::uint32_t l = 0; l < lanes; ++l) {
-          const float value = magnitudes ? std::fabs(values[f + l]) : values[f + l];
-          largest[l] = value > largest[l] ? value : largest[l];
-        }
-      for (; f < count; ++f) {
-        const float value = magnitudes ? std::fabs(values[f]) : values[f];
-        largest[0] = value > largest[0] ? value : largest[0];
-      }
-    };
+    float highest[lanes] = {};
     for (std::uint32_t c = 0; c < channels; ++c) {
       float* plane = planes_[c] + held_;
       for (std::uint32_t f = 0; f < count; ++f) plane[f] = in[static_cast<std::size_t>(f) * channels + c];
-      keepLargest(highest, plane, true);
-      peaks_[c].push(tp_, plane, 1, count, truePeaks);
-      keepLargest(highestTrue, truePeaks, false);
+      std::uint32_t f = 0;
+      for (; f + lanes <= count; f += lanes)
+        for (std::uint32_t l = 0; l < lanes; ++l) {
+          const float magnitude = std::fabs(plane[f + l]);
+          highest[l] = magnitude > highest[l] ? magnitude : highest[l];
+        }
+      for (; f < count; ++f) highest[0] = std::max(highest[0], std::fabs(plane[f]));
+      truePeakMax_ = peaks_[c].pushLargest(tp_, plane, 1, count, truePeakMax_);
     }
-    for (std::uint32_t l = 0; l < lanes; ++l) {
-      sampleMax_ = std::max(sampleMax_, highest[l]);
-      truePeakMax_ = highestTrue[l] > truePeakMax_ ? highestTrue[l] : truePeakMax_;
-    }
+    for (float value : highest) sampleMax_ = std::max(sampleMax_, value);
 
     const std::uint32_t total = held_ + count;
     const std::uint32_t groups = total / kGroup;

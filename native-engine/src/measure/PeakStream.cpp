@@ -18,38 +18,68 @@ constexpr int kLanes = 16;
 // The sums are in single precision, as the samples are: their rounding stays below 1e-6 of full
 // scale, a thousandth of the 0.1 dB a true peak is read to, and sixteen lanes fill a wide vector.
 // `line` holds at least 31 + frames rounded up to a whole number of lanes.
+[[gnu::always_inline]] inline void group_in_lanes(const TruePeak& tp, const float* line, std::uint32_t j0,
+                                                  float* peak) {
+  const float* h2 = tp.halfTaps;
+  float half[kLanes] = {}, even[kLanes] = {}, odd[kLanes] = {};
+  for (int i = 0; i < 16; ++i) {
+    // w[i] of output j is line[31 + j - i]; w[31 - i] is line[j + i].
+    const float* newer = line + 31 + j0 - i;
+    const float* older = line + j0 + i;
+    const float ch = h2[i], ce = tp.even[i], co = tp.odd[i];
+    for (int l = 0; l < kLanes; ++l) {
+      const float sum = newer[l] + older[l];
+      const float difference = newer[l] - older[l];
+      half[l] += ch * sum;
+      even[l] += ce * sum;
+      odd[l] += co * difference;
+    }
+  }
+  for (int l = 0; l < kLanes; ++l) {
+    const float quarter = even[l] + odd[l], threeQuarter = even[l] - odd[l];
+    // As std::max over {centre, quarter, half, three quarters}: the first of the largest.
+    float p = std::fabs(line[15 + j0 + l]);
+    const float q = std::fabs(quarter), h = std::fabs(half[l]), t = std::fabs(threeQuarter);
+    p = p < q ? q : p;
+    p = p < h ? h : p;
+    p = p < t ? t : p;
+    peak[l] = p;
+  }
+}
+
 [[gnu::always_inline]] inline void peaks_in_lanes(const TruePeak& tp, const float* line, std::uint32_t frames,
                                                   float* out) {
-  const float* h2 = tp.halfTaps;
   for (std::uint32_t j0 = 0; j0 < frames; j0 += kLanes) {
-    float half[kLanes] = {}, even[kLanes] = {}, odd[kLanes] = {};
-    for (int i = 0; i < 16; ++i) {
-      // w[i] of output j is line[31 + j - i]; w[31 - i] is line[j + i].
-      const float* newer = line + 31 + j0 - i;
-      const float* older = line + j0 + i;
-      const float ch = h2[i], ce = tp.even[i], co = tp.odd[i];
-      for (int l = 0; l < kLanes; ++l) {
-        const float sum = newer[l] + older[l];
-        const float difference = newer[l] - older[l];
-        half[l] += ch * sum;
-        even[l] += ce * sum;
-        odd[l] += co * difference;
-      }
-    }
     float peak[kLanes];
-    for (int l = 0; l < kLanes; ++l) {
-      const float quarter = even[l] + odd[l], threeQuarter = even[l] - odd[l];
-      // As std::max over {centre, quarter, half, three quarters}: the first of the largest.
-      float p = std::fabs(line[15 + j0 + l]);
-      const float q = std::fabs(quarter), h = std::fabs(half[l]), t = std::fabs(threeQuarter);
-      p = p < q ? q : p;
-      p = p < h ? h : p;
-      p = p < t ? t : p;
-      peak[l] = p;
-    }
+    group_in_lanes(tp, line, j0, peak);
     const std::uint32_t n = std::min<std::uint32_t>(kLanes, frames - j0);
     for (std::uint32_t l = 0; l < n; ++l) out[j0 + l] = peak[l];
   }
+}
+
+// The largest of the values peaks_in_lanes gives, or `atLeast` when none is larger. A group's
+// values are at most its window's largest magnitude times the largest sum of the taps'
+// magnitudes (and their rounding far less than the margin taken): a group that cannot pass
+// `atLeast` is not computed, which leaves the largest value as it is. `line` holds one more
+// sample than peaks_in_lanes needs (the window of a group is 15 + 16 + 16 samples).
+[[gnu::always_inline]] inline float largest_in_lanes(const TruePeak& tp, const float* line, std::uint32_t frames,
+                                                     float atLeast) {
+  for (std::uint32_t j0 = 0; j0 < frames; j0 += kLanes) {
+    float window[kLanes] = {};
+    for (int b = 0; b < 3; ++b)
+      for (int l = 0; l < kLanes; ++l) {
+        const float magnitude = std::fabs(line[j0 + b * kLanes + l]);
+        window[l] = magnitude > window[l] ? magnitude : window[l];
+      }
+    float largest = 0;
+    for (float value : window) largest = value > largest ? value : largest;
+    if (largest * tp.boundGain <= atLeast) continue;
+    float peak[kLanes];
+    group_in_lanes(tp, line, j0, peak);
+    const std::uint32_t n = std::min<std::uint32_t>(kLanes, frames - j0);
+    for (std::uint32_t l = 0; l < n; ++l) atLeast = peak[l] > atLeast ? peak[l] : atLeast;
+  }
+  return atLeast;
 }
 
 // The same loop built for wider vector units, chosen once by what the processor has. Products
@@ -75,6 +105,37 @@ using PeaksFunction = void (*)(const TruePeak&, const float*, std::uint32_t, flo
   peaks_in_lanes(tp, line, frames, out);
 }
 
+using LargestFunction = float (*)(const TruePeak&, const float*, std::uint32_t, float);
+
+#if defined(__x86_64__)
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] float largest_avx512(const TruePeak& tp,
+                                                                                  const float* line,
+                                                                                  std::uint32_t frames, float atLeast) {
+  return largest_in_lanes(tp, line, frames, atLeast);
+}
+
+[[gnu::target("avx2"), gnu::optimize("fp-contract=off")]] float largest_avx2(const TruePeak& tp, const float* line,
+                                                                             std::uint32_t frames, float atLeast) {
+  return largest_in_lanes(tp, line, frames, atLeast);
+}
+#endif
+
+[[gnu::optimize("fp-contract=off")]] float largest_plain(const TruePeak& tp, const float* line, std::uint32_t frames,
+                                                         float atLeast) {
+  return largest_in_lanes(tp, line, frames, atLeast);
+}
+
+LargestFunction choose_largest() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return largest_avx512;
+  if (__builtin_cpu_supports("avx2")) return largest_avx2;
+#endif
+  return largest_plain;
+}
+
+const LargestFunction largest_of = choose_largest();
+
 PeaksFunction choose_peaks() {
 #if defined(__x86_64__)
   __builtin_cpu_init();
@@ -88,30 +149,48 @@ const PeaksFunction peaks_of = choose_peaks();
 
 }  // namespace
 
-void PeakStream::push(const TruePeak& tp, const float* samples, std::size_t stride, std::uint32_t frames,
-                      float* peaks) {
+std::uint32_t PeakStream::warmUp(const float* samples, std::size_t stride, std::uint32_t frames) {
   std::uint32_t k = 0;
-  while (k < frames && count_ < 16) {
-    held_[count_++] = samples[k * stride];
-    peaks[k++] = 0.0f;
-  }
-  if (k == frames) return;
-  if (count_ == 16) {
+  while (k < frames && count_ < 16) held_[count_++] = samples[k++ * stride];
+  if (count_ == 16 && k < frames) {
     for (int i = 0; i < 15; ++i) history_[i] = held_[15 - i];
     history_[15] = held_[0];
     for (int j = 1; j <= 15; ++j) history_[15 + j] = held_[j];
     count_ = 17;
   }
-  float line[31 + kChunk + kLanes];
+  return k;
+}
+
+void PeakStream::push(const TruePeak& tp, const float* samples, std::size_t stride, std::uint32_t frames,
+                      float* peaks) {
+  std::uint32_t k = warmUp(samples, stride, frames);
+  std::fill(peaks, peaks + k, 0.0f);
+  float line[31 + kChunk + kLanes + 1];
   while (k < frames) {
     const std::uint32_t n = std::min(kChunk, frames - k);
     std::copy(history_, history_ + 31, line);
     for (std::uint32_t j = 0; j < n; ++j) line[31 + j] = samples[(k + j) * stride];
-    std::fill(line + 31 + n, line + 31 + n + kLanes, 0.0f);
+    std::fill(line + 31 + n, line + 31 + n + kLanes + 1, 0.0f);
     peaks_of(tp, line, n, peaks + k);
     std::copy(line + n, line + n + 31, history_);
     k += n;
   }
+}
+
+float PeakStream::pushLargest(const TruePeak& tp, const float* samples, std::size_t stride, std::uint32_t frames,
+                              float atLeast) {
+  std::uint32_t k = warmUp(samples, stride, frames);
+  float line[31 + kChunk + kLanes + 1];
+  while (k < frames) {
+    const std::uint32_t n = std::min(kChunk, frames - k);
+    std::copy(history_, history_ + 31, line);
+    for (std::uint32_t j = 0; j < n; ++j) line[31 + j] = samples[(k + j) * stride];
+    std::fill(line + 31 + n, line + 31 + n + kLanes + 1, 0.0f);
+    atLeast = largest_of(tp, line, n, atLeast);
+    std::copy(line + n, line + n + 31, history_);
+    k += n;
+  }
+  return atLeast;
 }
 
 float PeakStream::push(const TruePeak& tp, float sample) {

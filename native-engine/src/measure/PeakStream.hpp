@@ -17,10 +17,16 @@ class PeakStream {
   // Takes `frames` samples `stride` floats apart and writes, one per sample, the values that
   // pushing them one at a time would return. Allocates nothing.
   void push(const TruePeak& tp, const float* samples, std::size_t stride, std::uint32_t frames, float* peaks);
+  // As push, giving only the largest of the values, or `atLeast` when none is larger; the
+  // stretches whose values cannot pass `atLeast` are not worked out.
+  float pushLargest(const TruePeak& tp, const float* samples, std::size_t stride, std::uint32_t frames, float atLeast);
   // The peaks of the samples still held, without changing the stream.
   float finish(const TruePeak& tp) const;
 
  private:
+  // Takes the first samples while the stream warms up (their values are 0); how many it took.
+  std::uint32_t warmUp(const float* samples, std::size_t stride, std::uint32_t frames);
+
   // The last 31 samples of the stream, oldest first, once 17 have come; before that the
   // time before the start mirrors the first samples (x15 ... x1 x0 x1 ... x15).
   float history_[31] = {};

@@ -1,5 +1,6 @@
 #include "TruePeak.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -38,6 +39,13 @@ TruePeak::TruePeak() {
     even[i] = static_cast<float>(0.5 * (taps[i] + taps[31 - i]));
     odd[i] = static_cast<float>(0.5 * (taps[i] - taps[31 - i]));
   }
+  // The taps as the detector applies them: each pair of mirrored samples once per tap.
+  double quarter = 0, half = 0;
+  for (int i = 0; i < 16; ++i) {
+    quarter += std::fabs(static_cast<double>(even[i]) + odd[i]) + std::fabs(static_cast<double>(even[i]) - odd[i]);
+    half += 2.0 * std::fabs(static_cast<double>(halfTaps[i]));
+  }
+  boundGain = static_cast<float>(std::max({1.0, quarter, half}) * (1.0 + 1e-4));
 }
 
 }  // namespace cv
