@@ -1,5 +1,7 @@
 #include "KWeighting.hpp"
 
+#include "VectorLevel.hpp"
+
 namespace cv {
 namespace {
 
@@ -89,18 +91,11 @@ using GroupsFunction = void (*)(const KWeighting&, const float* const*, std::uin
   groups_in_lanes<true>(k, in, channels, groups, states, sumK, sumPlain);
 }
 
-// Chosen once by what the processor has (a plain pointer rather than an ifunc, which the
-// sanitizers cannot run).
-GroupsFunction choose_groups() {
 #if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return groups_avx512;
-  if (__builtin_cpu_supports("avx2")) return groups_avx2;
+const GroupsFunction groups_of = for_this_processor(groups_avx512, groups_avx2, groups_plain);
+#else
+const GroupsFunction groups_of = groups_plain;
 #endif
-  return groups_plain;
-}
-
-const GroupsFunction groups_of = choose_groups();
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "PeakStream.hpp"
 
+#include "VectorLevel.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -84,7 +86,6 @@ constexpr int kLanes = 16;
 
 // The same loop built for wider vector units, chosen once by what the processor has. Products
 // and sums stay separate instructions (no fused multiply-add), so every build gives the same values.
-// (A plain function pointer set at load rather than an ifunc, which the sanitizers cannot run.)
 using PeaksFunction = void (*)(const TruePeak&, const float*, std::uint32_t, float*);
 
 #if defined(__x86_64__)
@@ -125,27 +126,17 @@ using LargestFunction = float (*)(const TruePeak&, const float*, std::uint32_t, 
   return largest_in_lanes(tp, line, frames, atLeast);
 }
 
-LargestFunction choose_largest() {
 #if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return largest_avx512;
-  if (__builtin_cpu_supports("avx2")) return largest_avx2;
+const LargestFunction largest_of = for_this_processor(largest_avx512, largest_avx2, largest_plain);
+#else
+const LargestFunction largest_of = largest_plain;
 #endif
-  return largest_plain;
-}
 
-const LargestFunction largest_of = choose_largest();
-
-PeaksFunction choose_peaks() {
 #if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return peaks_avx512;
-  if (__builtin_cpu_supports("avx2")) return peaks_avx2;
+const PeaksFunction peaks_of = for_this_processor(peaks_avx512, peaks_avx2, peaks_plain);
+#else
+const PeaksFunction peaks_of = peaks_plain;
 #endif
-  return peaks_plain;
-}
-
-const PeaksFunction peaks_of = choose_peaks();
 
 }  // namespace
 
@@ -161,35 +152,32 @@ std::uint32_t PeakStream::warmUp(const float* samples, std::size_t stride, std::
   return k;
 }
 
-void PeakStream::push(const TruePeak& tp, const float* samples, std::size_t stride, std::uint32_t frames,
-                      float* peaks) {
-  std::uint32_t k = warmUp(samples, stride, frames);
-  std::fill(peaks, peaks + k, 0.0f);
+template <class Each>
+void PeakStream::eachLine(const float* samples, std::size_t stride, std::uint32_t k, std::uint32_t frames, Each each) {
   float line[31 + kChunk + kLanes + 1];
   while (k < frames) {
     const std::uint32_t n = std::min(kChunk, frames - k);
     std::copy(history_, history_ + 31, line);
     for (std::uint32_t j = 0; j < n; ++j) line[31 + j] = samples[(k + j) * stride];
     std::fill(line + 31 + n, line + 31 + n + kLanes + 1, 0.0f);
-    peaks_of(tp, line, n, peaks + k);
+    each(line, k, n);
     std::copy(line + n, line + n + 31, history_);
     k += n;
   }
 }
 
+void PeakStream::push(const TruePeak& tp, const float* samples, std::size_t stride, std::uint32_t frames,
+                      float* peaks) {
+  const std::uint32_t k = warmUp(samples, stride, frames);
+  std::fill(peaks, peaks + k, 0.0f);
+  eachLine(samples, stride, k, frames,
+           [&](const float* line, std::uint32_t at, std::uint32_t n) { peaks_of(tp, line, n, peaks + at); });
+}
+
 float PeakStream::pushLargest(const TruePeak& tp, const float* samples, std::size_t stride, std::uint32_t frames,
                               float atLeast) {
-  std::uint32_t k = warmUp(samples, stride, frames);
-  float line[31 + kChunk + kLanes + 1];
-  while (k < frames) {
-    const std::uint32_t n = std::min(kChunk, frames - k);
-    std::copy(history_, history_ + 31, line);
-    for (std::uint32_t j = 0; j < n; ++j) line[31 + j] = samples[(k + j) * stride];
-    std::fill(line + 31 + n, line + 31 + n + kLanes + 1, 0.0f);
-    atLeast = largest_of(tp, line, n, atLeast);
-    std::copy(line + n, line + n + 31, history_);
-    k += n;
-  }
+  eachLine(samples, stride, warmUp(samples, stride, frames), frames,
+           [&](const float* line, std::uint32_t, std::uint32_t n) { atLeast = largest_of(tp, line, n, atLeast); });
   return atLeast;
 }
 

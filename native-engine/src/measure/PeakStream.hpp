@@ -26,6 +26,10 @@ class PeakStream {
  private:
   // Takes the first samples while the stream warms up (their values are 0); how many it took.
   std::uint32_t warmUp(const float* samples, std::size_t stride, std::uint32_t frames);
+  // Calls each(line, first, n) for the samples from `k` on, a step at a time: line[31 ...] are
+  // the step's n samples after the 31 before them, with zeros after.
+  template <class Each>
+  void eachLine(const float* samples, std::size_t stride, std::uint32_t k, std::uint32_t frames, Each each);
 
   // The last 31 samples of the stream, oldest first, once 17 have come; before that the
   // time before the start mirrors the first samples (x15 ... x1 x0 x1 ... x15).
