@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Corvane.Design
 import Corvane.Clips
 
@@ -8,12 +9,15 @@ Flickable {
     id: row
     property ClipsData clips
     readonly property var cards: clips ? clips.cards : []
+    readonly property bool overflows: cardsRow.width > width + 1
     contentWidth: cardsRow.width
     contentHeight: cardsRow.height
-    implicitHeight: cardsRow.height
+    // Where the cards run on past the row a scroll bar under them says so.
+    implicitHeight: cardsRow.height + (overflows ? 14 : 0)
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
     clip: true
+    ScrollBar.horizontal: ScrollBar { policy: row.overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
 
     Row {
         id: cardsRow

@@ -108,6 +108,7 @@ Item {
                     clips: screen.clips
                 }
                 Flickable {
+                    id: inspectorScroll
                     x: work.width - 24 - 220
                     y: 22
                     width: 220
@@ -116,6 +117,10 @@ Item {
                     contentHeight: inspector.height
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true
+                    // Where the inspector runs on past the window a scroll bar says so.
+                    ScrollBar.vertical: ScrollBar {
+                        policy: inspectorScroll.contentHeight > inspectorScroll.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                    }
                     ClipInspector { id: inspector; clips: screen.clips }
                 }
             }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Corvane.Design
 import Corvane.Producer
 
@@ -102,6 +103,8 @@ Item {
         rightMargin: 14
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
+        // Where the thread runs on past the panel a scroll bar says so.
+        ScrollBar.vertical: ScrollBar { policy: thread.contentHeight > thread.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
         property bool pinned: true
         onMovementEnded: pinned = atYEnd
         onContentHeightChanged: if (pinned) Qt.callLater(thread.positionViewAtEnd)

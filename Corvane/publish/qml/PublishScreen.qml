@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Corvane.Design
 import Corvane.Navigation
 
@@ -63,7 +64,8 @@ Item {
         }
     }
 
-    // A mouse drag moves the page as a flick does; the wheel scrolls it. No scroll bar shows.
+    // A mouse drag moves the page as a flick does; the wheel scrolls it. Where the page runs on
+    // past the window a scroll bar says so.
     Flickable {
         id: scroll
         objectName: "publishScroll"
@@ -74,6 +76,7 @@ Item {
         contentWidth: width
         contentHeight: column.height
         boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: scroll.contentHeight > scroll.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
 
         Column {
             id: column

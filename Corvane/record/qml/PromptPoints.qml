@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Corvane.Design
 
 // The talking points in large lines: covered ones ticked, the next one marked with a glowing,
@@ -14,6 +15,8 @@ Flickable {
     contentHeight: Math.max(column.implicitHeight + 80, height)
     boundsBehavior: Flickable.StopAtBounds
     clip: true
+    // Where the lines run on past the window a scroll bar says so.
+    ScrollBar.vertical: ScrollBar { policy: prompt.contentHeight > prompt.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
 
     property bool shown: false
     Component.onCompleted: shown = true

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Corvane.Design
 
 // The script, one large centred text per line: the line being read strongest, lines read faded,
@@ -13,6 +14,8 @@ Flickable {
     contentHeight: Math.max(column.implicitHeight + 80, height)
     boundsBehavior: Flickable.StopAtBounds
     clip: true
+    // Where the lines run on past the window a scroll bar says so.
+    ScrollBar.vertical: ScrollBar { policy: prompt.contentHeight > prompt.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
 
     property bool shown: false
     Component.onCompleted: shown = true
