@@ -10,6 +10,7 @@
 #include "Launch.hpp"
 #include "OpenEpisode.hpp"
 #include "PublishData.hpp"
+#include "SignalCancel.hpp"
 #include "StudioSetup.hpp"
 
 #include <QCoreApplication>
@@ -18,52 +19,13 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <atomic>
 #include <charconv>
 #include <cstdio>
-
-#include <signal.h>
 
 namespace stagetool {
 
 using namespace Corvane;
 
-namespace {
-
-std::atomic<bool> signalled{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void onStopSignal(int) { signalled.store(true); }
-
-// SIGINT and SIGTERM caught while it lives, turned into `stop` on the event loop's thread.
-class StopOnSignal {
- public:
-  explicit StopOnSignal(std::function<void()> stop) {
-    struct sigaction action{};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &previousInt_);
-    sigaction(SIGTERM, &action, &previousTerm_);
-    QObject::connect(&poll_, &QTimer::timeout, [stop = std::move(stop)] {
-      if (signalled.exchange(false)) stop();
-    });
-    poll_.start(50);
-  }
-  StopOnSignal(const StopOnSignal&) = delete;
-  StopOnSignal& operator=(const StopOnSignal&) = delete;
-  ~StopOnSignal() {
-    sigaction(SIGINT, &previousInt_, nullptr);
-    sigaction(SIGTERM, &previousTerm_, nullptr);
-  }
-
- private:
-  QTimer poll_;
-  struct sigaction previousInt_{};
-  struct sigaction previousTerm_{};
-};
-
-}  // namespace
 
 int hostFiles(const QStringList& args) {
   std::optional<QString> package, home;
@@ -112,11 +74,16 @@ int hostFiles(const QStringList& args) {
                    PublishData::State{}, [](const QUrl&, Corvane::Reveal::Done) {});
   QEventLoop making;
   QObject::connect(&data, &PublishData::exportEnded, &making, &QEventLoop::quit);
+  // A signal stops the export through the stage's own cancel, seen on the event loop's thread.
   bool stopped = false;
-  StopOnSignal stopOnSignal([&] {
+  cvtool::SignalCancel signalled;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (stopped || !signalled.cancelled()) return;
     stopped = true;
     QCoro::connect(data.cancelExport(), &data, [] {});
   });
+  watch.start(50);
   data.exportFiles();
   if (data.state().kind == PublishData::Kind::making) making.exec();
   if (stopped) {
