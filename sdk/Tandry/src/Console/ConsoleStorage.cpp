@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,7 +140,11 @@ double secondsNow() {
 // then cost no wake, which would take longer than the write. Once written, a batch's lines are
 // taken out of every core's caches: the store encodes the batch after next into the same buffer,
 // and each line this thread's core still held would first have to be taken back from it, which
-// made the encoding take twice as long.
+// made the encoding take twice as long. A thread woken by another is often put on the waker's
+// core, and two threads there take turns where they were meant to overlap: each one's wait for the
+// other spins out while the other cannot run, and every batch after pays two wakes as well (the
+// store took 1.8 times a plain loop of the same writes, 1.2 once this thread moved away). So this
+// thread leaves the core of the thread that posted a batch as soon as it finds itself on it.
 class BatchWriter {
  public:
   explicit BatchWriter(const ConsoleFileAccess& files) : files_(files) {}
@@ -159,7 +164,7 @@ class BatchWriter {
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     {
       std::lock_guard lock(mutex_);
-      job_ = Job{descriptor, bytes};
+      job_ = Job{descriptor, bytes, ::sched_getcpu()};
       posted_.store(true, std::memory_order_release);
     }
     wake_.notify_one();
@@ -176,6 +181,8 @@ class BatchWriter {
   struct Job {
     int descriptor;
     std::string_view bytes;
+    // The core of the thread that posted it, or -1.
+    int postedOn;
   };
   // Until `ready` holds or about 50 µs have gone by.
   template <class F>
@@ -202,6 +209,17 @@ class BatchWriter {
 #else
   static void evict(std::string_view) {}
 #endif
+  // Moves this thread to another of its allowed cores when it runs on `core`: the allowed cores
+  // without it, then all of them again at once, so the kernel is free to place it later.
+  static void leave(int core) {
+    if (core < 0 || ::sched_getcpu() != core) return;
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    cpu_set_t others = allowed;
+    CPU_CLR(core, &others);
+    if (CPU_COUNT(&others) > 0 && ::sched_setaffinity(0, sizeof others, &others) == 0)
+      ::sched_setaffinity(0, sizeof allowed, &allowed);
+  }
   void run() {
     pthread_setname_np(pthread_self(), "tandry.store");
     for (;;) {
@@ -212,6 +230,7 @@ class BatchWriter {
       const Job job = *job_;
       job_.reset();
       lock.unlock();
+      leave(job.postedOn);
       const int result = files_.write(job.descriptor, job.bytes);
       evict(job.bytes);
       lock.lock();
