@@ -251,7 +251,7 @@ std::vector<std::pair<std::size_t, std::size_t>> underheard(const Placement& pla
 
 std::vector<std::pair<std::size_t, std::size_t>> echoes(std::span<const std::string> texts, const Placement& placed,
                                                         std::span<const Timed> words) {
-  constexpr std::size_t shortest = 4;
+  constexpr std::size_t shortest = 4, shortestTail = 3, longestTail = 8, mostBefore = 3;
   constexpr double oneSaying = 0.75;
   const std::size_t n = texts.size();
   if (placed.runOf.size() != n || words.size() != n) return {};  // not placed
@@ -270,16 +270,26 @@ std::vector<std::pair<std::size_t, std::size_t>> echoes(std::span<const std::str
     return voiced < oneSaying * said;
   };
   std::vector<std::pair<std::size_t, std::size_t>> out;
-  for (std::size_t i = 0; i + 2 * shortest <= n;) {
+  for (std::size_t i = 0; i + 2 * shortestTail <= n;) {
     std::size_t found = 0;
     for (std::size_t length = (n - i) / 2; length >= shortest && !found; --length)
       if (same(i, i + length, length) && saidOnce(i, 2 * length)) found = length;
-    if (!found) {
-      ++i;
+    if (found) {
+      out.push_back({i + found, found});
+      i += 2 * found;
       continue;
     }
-    out.push_back({i + found, found});
-    i += 2 * found;
+    // The end of a sentence, written again a word or a few later at the end of the whole sentence.
+    for (std::size_t length = std::min(longestTail, (n - i) / 2); length >= shortestTail && !found; --length)
+      for (std::size_t gap = 1; gap <= mostBefore && i + 2 * length + gap <= n && !found; ++gap)
+        if (breakAfter(texts[i + length - 1]) == 0 && same(i, i + length + gap, length) && saidOnce(i, 2 * length + gap))
+          found = length;
+    if (found) {
+      out.push_back({i, found});
+      i += found;
+      continue;
+    }
+    ++i;
   }
   return out;
 }

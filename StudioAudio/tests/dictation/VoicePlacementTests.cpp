@@ -160,6 +160,24 @@ TEST(VoicePlacement, ASentenceWrittenTwiceInTheVoiceOfOneIsFoundAsAnEcho) {
   EXPECT_TRUE(placedIn({{0.5, 1.0}, {2.0, 6.5}}).empty()) << "voice for both, without a pause";
 }
 
+// The smallest model heard a window's last sentence without its first words, and the next window
+// the whole sentence: the end written first is an echo of it where the voice holds the sentence once.
+TEST(VoicePlacement, ASentencesEndWrittenBeforeTheWholeSentenceIsAnEcho) {
+  const std::vector<std::string> texts{"library?", "at", "the", "beginning.", "But", "start", "at", "the", "beginning,", "what", "were", "you", "doing?"};
+  const auto placedIn = [&](std::vector<Stretch> runs) {
+    std::vector<voice_placement::Said> said{{texts[0], 0.5, 1.0}};
+    double t = 2.0;
+    for (std::size_t i = 1; i < texts.size(); ++i, t += 0.2) said.push_back({texts[i], t, t + 0.2});
+    std::vector<Timed> words = voice_placement::timed(said);
+    const Placement placed = placeInVoice(words, std::move(runs));
+    return echoes(texts, placed, words);
+  };
+  const auto once = placedIn({{0.5, 1.0}, {2.0, 3.3}, {3.6, 4.6}});
+  ASSERT_EQ(once.size(), 1u);
+  EXPECT_EQ(once.front(), (std::pair<std::size_t, std::size_t>{1, 3}));
+  EXPECT_TRUE(placedIn({{0.5, 1.0}, {2.0, 3.0}, {3.4, 5.4}, {5.8, 6.8}}).empty()) << "said twice";
+}
+
 // A phrase written three times running or more (a word five times) is a loop, however it is
 // written; fewer copies, a phrase said again later, and a word said three times are none.
 TEST(VoicePlacement, APhraseWrittenOverAndOverIsALoop) {

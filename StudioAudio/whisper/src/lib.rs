@@ -383,6 +383,14 @@ fn words(state: &whisper_rs::WhisperState, model: &Model) -> Vec<Word> {
                 .filter(|c| !matches!(c, '\0' | '"' | '\u{201C}' | '\u{201D}' | '\u{201E}' | '\u{00AB}' | '\u{00BB}'))
                 .collect();
             let text = text.trim();
+            // Nor the dash that marks another speaker's turn in its training texts ("- Yes.
+            // -Sweet."): a dash before a word's letters, or on its own. A minus sign stays.
+            let undashed = text.trim_start_matches(['-', '\u{2013}', '\u{2014}']).trim_start();
+            let text = if undashed.len() < text.len() && undashed.chars().next().is_none_or(char::is_alphabetic) {
+                undashed
+            } else {
+                text
+            };
             if text.is_empty() {
                 return None;
             }

@@ -62,7 +62,11 @@ std::vector<std::pair<std::size_t, std::size_t>> underheard(const Placement& pla
 // holds them once: its runs last less than three quarters of the time both copies take to say.
 // Told to go on while a window's voice lasts, the model says a window's last sentence or two
 // again, and the placement squeezed both into the voice of one. Each as the first word of the
-// second copy and its length (four words or more, letters and digits compared, not case).
+// second copy and its length (four words or more, letters and digits compared, not case). So
+// too the last words of a sentence (three to eight) written just before the whole sentence, a
+// word to three words later, in the voice of one ("at the beginning. But start at the
+// beginning,": the model heard a window's last sentence but its start, and the next window
+// all of it): each as the first copy's first word and its length.
 std::vector<std::pair<std::size_t, std::size_t>> echoes(std::span<const std::string> texts, const Placement& placed,
                                                         std::span<const Timed> words);
 
