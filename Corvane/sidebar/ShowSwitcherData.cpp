@@ -69,6 +69,9 @@ int ShowSwitcherData::count(const QString& showId) const {
 }
 
 QString ShowSwitcherData::showLine() const {
+  // Until the library is read there is no count to tell, and none is told: the window's first
+  // frame comes before the read.
+  if (!library_ || library_->state() == Library::State::loading) return {};
   const auto show = setup() ? setup()->show() : std::nullopt;
   const int episodes = show ? count(show->id) : (library_ ? int(library_->rows().size()) : 0);
   // The release cadence comes from the releases already out; until there is one the line holds
@@ -82,12 +85,13 @@ QVariantList ShowSwitcherData::rows() const {
   QVariantList rows;
   if (!setup()) return rows;
   const auto current = setup()->show();
+  const bool read = library_ && library_->state() != Library::State::loading;
   for (const auto& show : setup()->shows()) {
     const bool isCurrent = current && current->id == show.id;
     rows.append(QVariantMap{{QStringLiteral("id"), show.id},
                             {QStringLiteral("name"), show.name},
                             {QStringLiteral("current"), isCurrent},
-                            {QStringLiteral("count"), isCurrent ? QString() : episodesText(count(show.id))}});
+                            {QStringLiteral("count"), isCurrent || !read ? QString() : episodesText(count(show.id))}});
   }
   return rows;
 }

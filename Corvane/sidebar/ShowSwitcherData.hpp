@@ -38,9 +38,11 @@ class ShowSwitcherData : public QObject {
   bool open() const { return open_; }
   QString initials() const;
   QString name() const;
-  // "Weekly · 12 episodes", or the count alone without a cadence.
+  // "Weekly · 12 episodes", or the count alone without a cadence; empty while the library is
+  // being read.
   QString showLine() const;
-  // One row per show in stored order: id, name, current, and the count of the others.
+  // One row per show in stored order: id, name, current, and the count of the others (empty while
+  // the library is being read).
   QVariantList rows() const;
   // What the show store has to tell (a damaged file kept aside, a failed save).
   QString problem() const;

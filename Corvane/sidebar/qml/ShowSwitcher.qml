@@ -29,7 +29,8 @@ Column {
         width: parent.width
         height: 32 + 12
         Accessible.role: Accessible.Button
-        Accessible.name: switcher.model.name + ", " + switcher.model.showLine
+        Accessible.name: switcher.model.showLine ? switcher.model.name + ", " + switcher.model.showLine
+                                                 : switcher.model.name
         Accessible.description: switcher.model.hint
         Accessible.onPressAction: switcher.model.toggle()
 
@@ -69,7 +70,9 @@ Column {
                     visible: switcher.model.name !== ""
                     textStyle: "textCaption"
                     color: Theme.colors.tertiaryLabelToken
-                    text: switcher.model.showLine
+                    // A space while the library is read, so the line keeps its height and the
+                    // name does not move when the count comes.
+                    text: switcher.model.showLine || " "
                 }
             }
             IconView {

@@ -42,7 +42,7 @@ class Switcher : public ::testing::Test {
 
 TEST_F(Switcher, HeaderAndRowsOfTheCurrentShow) {
   show(u"The Night Shift"_s, {u"a.corvane"_s, u"b.corvane"_s});
-  EXPECT_EQ(switcher.showLine(), u"0 episodes"_s);  // loading
+  EXPECT_EQ(switcher.showLine(), QString());  // loading
   library.publish(Library::State::loaded, {row(u"a.corvane"_s), row(u"b.corvane"_s), row(u"c.corvane"_s)});
   EXPECT_EQ(switcher.initials(), u"NS"_s);
   EXPECT_EQ(switcher.name(), u"The Night Shift"_s);
@@ -60,6 +60,19 @@ TEST_F(Switcher, HeaderAndRowsOfTheCurrentShow) {
   EXPECT_TRUE(rows[1].toMap()[u"current"_s].toBool());
   EXPECT_EQ(switcher.initials(), u"R4"_s);
   EXPECT_EQ(switcher.showLine(), u"1 episode"_s);
+}
+
+// While the library is read (the window's first frame comes before the read) no count is told,
+// rather than none of the episodes.
+TEST_F(Switcher, NoCountWhileTheLibraryIsRead) {
+  show(u"The Night Shift"_s, {u"a.corvane"_s});
+  show(u"Radio 4 Live"_s, {u"b.corvane"_s});
+  EXPECT_EQ(switcher.showLine(), QString());
+  ASSERT_EQ(switcher.rows().size(), 2);
+  EXPECT_EQ(switcher.rows()[0].toMap()[u"count"_s].toString(), QString());
+  library.publish(Library::State::loaded, {row(u"a.corvane"_s), row(u"b.corvane"_s)});
+  EXPECT_EQ(switcher.showLine(), u"1 episode"_s);
+  EXPECT_EQ(switcher.rows()[0].toMap()[u"count"_s].toString(), u"1 episode"_s);
 }
 
 TEST_F(Switcher, ChoosingAndAddingCloseTheMenu) {
