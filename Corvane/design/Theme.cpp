@@ -38,12 +38,16 @@ void Theme::setDark(bool dark) {
 
 void Theme::fill() {
   const auto& catalogue = ColorCatalogue::shared();
+  // The changed colours go into the map at once: one at a time, each new key made the map's type
+  // again, which took the studio's start about 4 ms before its first frame.
+  QVariantHash changed;
   for (const auto& name : catalogue.setNames()) {
     const QVariant value = catalogue.set(name, appearance_).value_or(QColor(Qt::transparent));
-    if (colors_.value(name) != value) colors_.insert(name, value);
+    if (colors_.value(name) != value) changed.insert(name, value);
   }
   // "AccentColor" is reached as `accent`.
-  colors_.insert(u"accent"_s, catalogue.set(u"AccentColor"_s, appearance_).value_or(QColor(Qt::transparent)));
+  changed.insert(u"accent"_s, catalogue.set(u"AccentColor"_s, appearance_).value_or(QColor(Qt::transparent)));
+  colors_.insert(changed);
 }
 
 QColor Theme::design(const QString& token) const { return Color::design(token, appearance_); }
