@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane.Design
 import Corvane.Producer
 
@@ -90,6 +89,19 @@ Item {
         color: Theme.colors.separatorToken
     }
 
+    // Where the thread runs on past the panel a scroll bar says so (not while the panel is being
+    // laid out and the thread has no height yet).
+    Loader {
+        active: thread.height > 0 && thread.contentHeight > thread.height + 1
+        function load() {
+            if (active)
+                setSource("ThreadScrollBar.qml", {flickable: thread})
+            else
+                source = ""
+        }
+        onActiveChanged: load()
+        Component.onCompleted: load()
+    }
     // The thread, newest at the bottom; it stays at the bottom while rows come and replies grow.
     ListView {
         id: thread
@@ -103,8 +115,6 @@ Item {
         rightMargin: 14
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
-        // Where the thread runs on past the panel a scroll bar says so.
-        ScrollBar.vertical: ScrollBar { policy: thread.contentHeight > thread.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
         property bool pinned: true
         onMovementEnded: pinned = atYEnd
         onContentHeightChanged: if (pinned) Qt.callLater(thread.positionViewAtEnd)
