@@ -77,6 +77,7 @@ CorvaneApp::Started CorvaneApp::start() {
   single_ = seams_.claim(launch_->episodes);
   built(Step::claim);
   if (!single_) return Started::anotherStudio;
+  if (seams_.fontsAhead) seams_.fontsAhead();
   // Before any setting is read: the one settings file, private, with what older studios kept
   // elsewhere brought into it.
   if (!StudioSettings::prepare())
@@ -186,6 +187,7 @@ CorvaneApp::Seams CorvaneApp::Seams::live() {
   // The events go to the client's analytics module, which sends nothing without consent.
   seams.analytics = [] { return std::make_unique<ClientAnalytics>(Backend::td()); };
   seams.agents = [](const QString& folder) { return Agents::live(folder); };
+  seams.fontsAhead = [] { DesignFonts::registerAhead(); };
   seams.fonts = [] { (void)DesignFonts::registered(); };
   seams.fileLimit = [] { FileLimit::raise(); };
   seams.window = [](CorvaneApp& app) -> QQuickWindow* {

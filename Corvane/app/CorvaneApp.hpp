@@ -77,6 +77,9 @@ class CorvaneApp : public QObject {
     std::function<std::unique_ptr<UsageAnalytics>()> analytics;
     std::function<std::unique_ptr<Agents>(const QString& folder)> agents;
     std::function<std::unique_ptr<QObject>(const ProducerParts&)> producer;
+    // Begins the fonts' registration as soon as this process is the studio, for the steps after
+    // to go on meanwhile; `fonts` then waits for it. None: `fonts` does all of it.
+    std::function<void()> fontsAhead;
     std::function<void()> fonts;
     std::function<void()> fileLimit;
     // The window over the application's objects; none when it could not be made.

@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <future>
 #include <mutex>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -32,9 +34,45 @@ QStringList DesignFonts::registerFiles(const QStringList& provided) {
   return done;
 }
 
+namespace {
+
+// The registration begun ahead, and whether the first read has gone by (after which none begins).
+struct Ahead {
+  std::mutex mutex;
+  std::optional<std::shared_future<void>> begun;
+  bool read = false;
+};
+
+Ahead& ahead() {
+  static Ahead shared;
+  return shared;
+}
+
+}  // namespace
+
+void DesignFonts::registerAhead() {
+  Ahead& state = ahead();
+  std::lock_guard lock(state.mutex);
+  if (state.begun || state.read) return;
+  // The font database's functions are thread-safe.
+  state.begun = std::async(std::launch::async, [] { registerFiles({}); }).share();
+}
+
 bool DesignFonts::registered() {
   static std::once_flag once;
-  std::call_once(once, [] { registerFiles({}); });
+  std::call_once(once, [] {
+    Ahead& state = ahead();
+    std::optional<std::shared_future<void>> begun;
+    {
+      std::lock_guard lock(state.mutex);
+      state.read = true;
+      begun = state.begun;
+    }
+    if (begun)
+      begun->wait();
+    else
+      registerFiles({});
+  });
   return true;
 }
 

@@ -8,8 +8,13 @@ namespace Corvane {
 // The application's own typeface (Inter, upright and italic, in the program's resources),
 // registered once per process before any text asks for it.
 struct DesignFonts {
-  // True once the design fonts have been registered; the first read registers them.
+  // True once the design fonts have been registered; the first read registers them, or waits for
+  // `registerAhead` to have done so.
   static bool registered();
+  // Begins registering them on a thread of its own (reading and parsing the files took the
+  // studio's start about 10 ms), for the start to go on meanwhile. Once the first read is done it
+  // does nothing.
+  static void registerAhead();
 
   // The font files in the program's resources, upright first, then italic.
   static QStringList files();
