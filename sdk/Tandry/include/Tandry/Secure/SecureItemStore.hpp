@@ -40,7 +40,7 @@ class SecureItemStore {
 };
 
 // The process's store: the Secret Service when one answers, else an in-memory store for this run
-// (said once in the log). Secrets never go to a plain file.
+// (said once in the log), opened on its first operation. Secrets never go to a plain file.
 std::shared_ptr<SecureItemStore> systemSecureStore();
 
 }  // namespace Tandry
