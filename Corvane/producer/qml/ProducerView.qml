@@ -49,9 +49,12 @@ Item {
             textStyle: "textHeadline"
             text: "Producer"
         }
+        // Once the agents have been looked for (just after the window's first frame): before, it
+        // would say "Not set up" of a brain that is only not yet found.
         Tag {
             objectName: "producerBrain"
             anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
+            visible: view.producer !== null && view.producer.looked
             label: view.producer ? view.producer.brainName : ""
             icon: view.producer && view.producer.brainHosted ? "sf:cloud" : "sf:desktopcomputer"
             tone: view.producer && view.producer.brainHosted ? "accent" : "neutral"
