@@ -5,13 +5,16 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "SpeechLocale.hpp"
 
@@ -37,6 +40,7 @@ struct Sphinx {
   decltype(&::ps_end_utt) ps_end_utt;
   decltype(&::ps_get_n_frames) ps_get_n_frames;
   decltype(&::ps_seg_frames) ps_seg_frames;
+  decltype(&::ps_get_feat) ps_get_feat;
 };
 
 template <class F>
@@ -70,7 +74,8 @@ const Sphinx* sphinx() {
         bind(library, "ps_seg_word", loaded.ps_seg_word) &&
         bind(library, "ps_end_utt", loaded.ps_end_utt) &&
         bind(library, "ps_get_n_frames", loaded.ps_get_n_frames) &&
-        bind(library, "ps_seg_frames", loaded.ps_seg_frames)) {
+        bind(library, "ps_seg_frames", loaded.ps_seg_frames) &&
+        bind(library, "ps_get_feat", loaded.ps_get_feat)) {
       found = &loaded;
       return;
     }
@@ -109,14 +114,88 @@ constexpr std::size_t leadSamples = rate * 3 / 10;
 // one or two words).
 constexpr std::size_t heldPieces = 3;
 
+}  // namespace
+
+// Named rather than anonymous: the speech's kept decoder is one of these.
+namespace pocketsphinx_speech {
+
+// What a decoder learns of one input and takes on into the next: the cepstral mean of what it
+// heard (and the gain, were it asked to control it). Kept as it is just after the decoder is
+// loaded, and given back before another transcriber takes the decoder, which then hears every
+// input as a newly loaded one does.
+class Start {
+ public:
+  explicit Start(feat_t* features) : features_(features) {
+    const cmn_t* cmn = features_->cmn_struct;
+    if (cmn != nullptr) {
+      const auto size = std::size_t(cmn->veclen);
+      mean_.assign(cmn->cmn_mean, cmn->cmn_mean + size);
+      if (cmn->cmn_var != nullptr) variance_.assign(cmn->cmn_var, cmn->cmn_var + size);
+      sum_.assign(cmn->sum, cmn->sum + size);
+      frames_ = cmn->nframe;
+    }
+    if (features_->agc_struct != nullptr) gain_ = *features_->agc_struct;
+  }
+  void restore() const {
+    cmn_t* cmn = features_->cmn_struct;
+    if (cmn != nullptr) {
+      std::copy(mean_.begin(), mean_.end(), cmn->cmn_mean);
+      if (cmn->cmn_var != nullptr) std::copy(variance_.begin(), variance_.end(), cmn->cmn_var);
+      std::copy(sum_.begin(), sum_.end(), cmn->sum);
+      cmn->nframe = frames_;
+    }
+    if (features_->agc_struct != nullptr && gain_) *features_->agc_struct = *gain_;
+  }
+
+ private:
+  feat_t* features_;
+  std::vector<mfcc_t> mean_, variance_, sum_;
+  int32 frames_ = 0;
+  std::optional<agc_t> gain_;
+};
+
 struct Decoder {
   cmd_ln_t* config = nullptr;
   ps_decoder_t* ps = nullptr;
+  std::optional<Start> start;
   ~Decoder() {
     if (ps != nullptr) api().ps_free(ps);
     if (config != nullptr) api().cmd_ln_free_r(config);
   }
 };
+
+}  // namespace pocketsphinx_speech
+
+using pocketsphinx_speech::Decoder;
+
+// The decoder kept loaded between transcribers while the speech is held (`hold`), at most one.
+struct PocketSphinxSpeech::Kept {
+  std::mutex lock;
+  int holds = 0;
+  std::unique_ptr<Decoder> idle;
+  std::atomic<std::size_t> loads = 0;
+
+  std::unique_ptr<Decoder> take() {
+    std::lock_guard held(lock);
+    return std::move(idle);
+  }
+  // A decoder that is not kept is freed here, outside the lock.
+  void give(std::unique_ptr<Decoder> decoder) {
+    decoder->start->restore();
+    {
+      std::lock_guard held(lock);
+      if (holds > 0 && !idle) idle = std::move(decoder);
+    }
+    decoder.reset();
+  }
+  void release() {
+    std::unique_ptr<Decoder> freed;
+    std::lock_guard held(lock);
+    if (--holds == 0) freed = std::move(idle);
+  }
+};
+
+namespace {
 
 // A word of the decoder's segmentation, or nothing for silences, fillers and sentence marks;
 // alternative pronunciations ("the(2)") keep their word.
@@ -130,8 +209,18 @@ std::optional<std::string> wordOf(const char* segment) {
 
 class PocketSphinxTranscriber final : public Transcriber {
  public:
-  PocketSphinxTranscriber(std::unique_ptr<Decoder> decoder, Options options)
-      : decoder_(std::move(decoder)), options_(options) {}
+  PocketSphinxTranscriber(std::unique_ptr<Decoder> decoder, Options options,
+                          std::shared_ptr<PocketSphinxSpeech::Kept> kept)
+      : decoder_(std::move(decoder)), options_(options), kept_(std::move(kept)) {}
+  // The decoder goes back to the speech, which keeps it while it is held; an utterance still open
+  // is ended first, its words let go. A decoder that failed is not kept.
+  ~PocketSphinxTranscriber() override {
+    if (failed_ || !kept_) return;
+    if (started_ && api().ps_end_utt(decoder_->ps) < 0) return;
+    kept_->give(std::move(decoder_));
+  }
+  PocketSphinxTranscriber(const PocketSphinxTranscriber&) = delete;
+  PocketSphinxTranscriber& operator=(const PocketSphinxTranscriber&) = delete;
 
   int sampleRate() const override { return rate; }
 
@@ -314,6 +403,7 @@ class PocketSphinxTranscriber final : public Transcriber {
 
   std::unique_ptr<Decoder> decoder_;
   Options options_;
+  std::shared_ptr<PocketSphinxSpeech::Kept> kept_;
   std::vector<std::int16_t> pending_;
   std::vector<SpeechResult> results_;
   std::string lastGuess_;
@@ -339,7 +429,20 @@ class PocketSphinxTranscriber final : public Transcriber {
 
 }  // namespace
 
-PocketSphinxSpeech::PocketSphinxSpeech(std::filesystem::path model) : model_(std::move(model)) {}
+PocketSphinxSpeech::PocketSphinxSpeech(std::filesystem::path model)
+    : model_(std::move(model)), kept_(std::make_shared<Kept>()) {}
+
+PocketSphinxSpeech::~PocketSphinxSpeech() = default;
+
+std::size_t PocketSphinxSpeech::loads() const { return kept_->loads; }
+
+std::shared_ptr<const void> PocketSphinxSpeech::hold() const {
+  {
+    std::lock_guard held(kept_->lock);
+    ++kept_->holds;
+  }
+  return std::shared_ptr<const void>(kept_.get(), [kept = kept_](const void*) { kept->release(); });
+}
 
 std::optional<std::string> PocketSphinxSpeech::supportedLocale(std::string_view language) const {
   if (languageSubtag(language) == "en") return std::string("en-US");
@@ -357,6 +460,8 @@ bool PocketSphinxSpeech::installed(std::string_view locale) const {
 std::unique_ptr<Transcriber> PocketSphinxSpeech::transcriber(std::string_view locale,
                                                              Transcriber::Options options) const {
   if (!installed(locale)) return nullptr;
+  if (auto decoder = kept_->take())
+    return std::make_unique<PocketSphinxTranscriber>(std::move(decoder), options, kept_);
   auto decoder = std::make_unique<Decoder>();
   std::string hmm = (model_ / "en-us").string();
   std::string lm = (model_ / "en-us.lm.bin").string();
@@ -367,7 +472,11 @@ std::unique_ptr<Transcriber> PocketSphinxSpeech::transcriber(std::string_view lo
   if (decoder->config == nullptr) return nullptr;
   decoder->ps = api().ps_init(decoder->config);
   if (decoder->ps == nullptr) return nullptr;
-  return std::make_unique<PocketSphinxTranscriber>(std::move(decoder), options);
+  ++kept_->loads;
+  feat_t* features = api().ps_get_feat(decoder->ps);
+  if (features == nullptr) return nullptr;
+  decoder->start.emplace(features);
+  return std::make_unique<PocketSphinxTranscriber>(std::move(decoder), options, kept_);
 }
 
 const Speech& Speech::system() {

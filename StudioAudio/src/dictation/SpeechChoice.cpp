@@ -13,10 +13,20 @@ namespace speech_choice {
 
 std::shared_ptr<const Speech> builtIn() { return {std::shared_ptr<const Speech>{}, &Speech::system()}; }
 
-// Loaded models by file, shared while anyone holds one.
+// Loaded models by file, shared while anyone holds one; while `keepChosen` holds are alive, the
+// last one chosen is held here too.
 struct Loaded {
   std::mutex lock;
   std::map<std::filesystem::path, std::weak_ptr<const Speech>> models;
+  std::weak_ptr<const Speech> last;
+  int holds = 0;
+  std::shared_ptr<const Speech> kept;
+
+  // Under the lock.
+  void chosen(const std::shared_ptr<const Speech>& speech) {
+    last = speech;
+    if (holds > 0) kept = speech;
+  }
 };
 Loaded& loadedModels() {
   static Loaded all;
@@ -38,11 +48,15 @@ std::expected<std::shared_ptr<const Speech>, std::string> loaded(const std::file
   Loaded& all = loadedModels();
   std::lock_guard hold(all.lock);
   auto& models = all.models;
-  if (auto alive = models[file].lock()) return alive;
+  if (auto alive = models[file].lock()) {
+    all.chosen(alive);
+    return alive;
+  }
   auto opened = WhisperSpeech::open(file, {.kind = kind});
   if (!opened) return std::unexpected(opened.error());
   std::shared_ptr<const Speech> speech = *opened;
   models[file] = speech;
+  all.chosen(speech);
   return speech;
 }
 
@@ -56,6 +70,20 @@ std::optional<std::string> bestInstalled(std::string_view language, const Models
 }
 
 }  // namespace speech_choice
+
+std::shared_ptr<const void> keepChosen() {
+  speech_choice::Loaded& all = speech_choice::loadedModels();
+  {
+    std::lock_guard hold(all.lock);
+    if (all.holds++ == 0) all.kept = all.last.lock();
+  }
+  return std::shared_ptr<const void>(&all, [](const void*) {
+    speech_choice::Loaded& all = speech_choice::loadedModels();
+    std::shared_ptr<const Speech> freed;
+    std::lock_guard hold(all.lock);
+    if (--all.holds == 0) freed = std::move(all.kept);
+  });
+}
 
 using speech_choice::bestInstalled;
 using speech_choice::builtIn;

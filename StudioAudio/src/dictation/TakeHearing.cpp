@@ -1,6 +1,7 @@
 #include "StudioAudio/dictation/TakeHearing.hpp"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -337,20 +338,28 @@ std::vector<std::optional<std::vector<TimedWord>>> TakeHearing::finish(const std
   for (std::jthread& thread : threads_) thread.request_stop();
   threads_.clear();
   std::vector<std::optional<std::vector<TimedWord>>> out(shared_->tracks.size());
-  // What is left of each track, heard in the same lanes as while it recorded.
+  // What is left of each track, heard in the same lanes as while it recorded. A track's
+  // transcriber goes once it is heard, with its decoding state (Whisper's: tens of megabytes),
+  // before any transcript is written rather than when the hearing is let go.
   const auto rest = [&](std::size_t lane) {
     for (std::size_t i = lane; i < shared_->tracks.size(); i += shared_->lanes) {
       Track& track = shared_->tracks[i];
       const std::int64_t length = i < frames.size() ? frames[i] : track.read;
-      if (track.deaf || stop.stop_requested()) continue;
-      out[i] = track.rest(length, shared_->lengths, stop);
+      if (!track.deaf && !stop.stop_requested()) out[i] = track.rest(length, shared_->lengths, stop);
+      track.transcriber.reset();
     }
   };
   {
+    // Each lane on a new thread of its own, not the caller's: what the engine keeps for a thread
+    // that decoded (buffers of a few megabytes) then goes with the thread, where a pool's thread
+    // that heard a take kept it for as long as the pool kept the thread.
     std::vector<std::jthread> lanes;
-    for (std::size_t lane = 1; lane < shared_->lanes; ++lane) lanes.emplace_back(rest, lane);
-    rest(0);
+    for (std::size_t lane = 0; lane < shared_->lanes; ++lane) lanes.emplace_back(rest, lane);
   }
+#ifdef __GLIBC__
+  // The decoding's memory, freed by now, goes back to the system before the words are stored.
+  (void)::malloc_trim(0);
+#endif
   return out;
 }
 

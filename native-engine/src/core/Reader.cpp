@@ -8,10 +8,14 @@
 
 namespace cv {
 
+// The arena is left uninitialised: its pages are the system's untouched ones until a chunk is
+// read into them (the reads fill them, inside the system call), and no byte is read before a
+// read filled it. Zeroed, all 32 MiB of an engine's reader were resident from its start, with
+// nothing played.
 Reader::Reader(const cv_sources* set, int count)
     : sources(set),
       entryCount(std::clamp(count, 1, kEntries)),
-      arena(new unsigned char[static_cast<std::size_t>(kChunkBytes) * static_cast<std::size_t>(entryCount)]()) {}
+      arena(new unsigned char[static_cast<std::size_t>(kChunkBytes) * static_cast<std::size_t>(entryCount)]) {}
 
 std::uint32_t Reader::channels(std::uint32_t slot) const {
   if (sources == nullptr || slot >= kSlots) return 0;

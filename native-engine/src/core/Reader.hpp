@@ -1,6 +1,7 @@
 #pragma once
 // One consumer's private cache of 256 KiB file chunks over a source set. Allocates
-// nothing after construction, so the mixer thread can read through it.
+// nothing after construction, so the mixer thread can read through it; a chunk's memory is
+// resident once a chunk has been read into it.
 #include <cstdint>
 #include <memory>
 

@@ -35,6 +35,10 @@ class Speech {
   virtual PieceLengths pieceLengths() const { return {}; }
   // How many pieces of one recording it hears best at once, each with a transcriber of its own.
   virtual int piecesAtOnce() const { return 1; }
+  // Keeps what a transcriber loads loaded after it ends, for the next one, for as long as the
+  // hold lives (a recogniser that loads nothing of its own for a transcriber keeps nothing). A
+  // transcriber made from it hears as a newly loaded one does.
+  virtual std::shared_ptr<const void> hold() const { return {}; }
 
   // The machine's own recogniser (pocketsphinx with its installed English model).
   static const Speech& system();

@@ -30,6 +30,12 @@ inline std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view la
   return chooseSpeech(language, model, Models::Store::user());
 }
 
+// While the returned hold lives, the Whisper model chosen last (by `chooseSpeech`, here or before
+// the hold while it is still loaded) stays loaded when nobody else holds it, so that the next
+// choice of it does not read and load it again. The last hold to go lets it go, on the thread
+// that lets the hold go.
+std::shared_ptr<const void> keepChosen();
+
 // Whether some recogniser here hears a language, without loading any model (cheap enough for a
 // view to ask).
 bool canHear(std::string_view language, const Models::Store& store);
