@@ -10,7 +10,8 @@ namespace Corvane {
 // work was done (the record soak's figure), 2.4 MiB with this policy. The threshold held at its
 // starting 128 KiB keeps every larger block in a mapping of its own, returned whole when it is
 // freed (held at 1 MiB, more stayed), and two heaps shared by all threads leave little room for
-// freed pages to pile up.
+// freed pages to pile up. Pages freed beneath a block still in use are given back where a piece
+// of work that freed them ends (HeapReturn, in services/).
 struct HeapPolicy {
   static constexpr int ownMappingFrom = 128 << 10;
   static constexpr int heaps = 2;

@@ -3,6 +3,7 @@
 #include "ClockText.hpp"
 #include "EpisodeScreenTexts.hpp"
 #include "ExportData.hpp"
+#include "HeapReturn.hpp"
 #include "Launch.hpp"
 #include "OpenEpisode.hpp"
 #include "ProducerData.hpp"
@@ -238,6 +239,8 @@ void EpisodeData::setStage(EpisodeStage stage) {
   if (stage_ == stage) return;
   stage_ = stage;
   tellShown();
+  // The page of the stage left goes with its items and their nodes: what they held goes back.
+  HeapReturn::soon();
 }
 
 void EpisodeData::setLibrary(Library* library) {

@@ -18,6 +18,11 @@ namespace Corvane {
 // display's rate while a new bar arrives every 0.05 s: at every frame it reads the model's
 // voice history and lays the bars at the scroll phase, all in one geometry node. `still` stops
 // the frames (the wave stays as last drawn). Two looks: a thin "ribbon" and a wide "full" panel.
+// The screens draw it in a layer (`layer.enabled`), whose renderer goes with the item: Qt 6.4's
+// renderer keeps every batch it ever made in a pool, each with the largest vertex buffer it ever
+// held, and a wave's 12,000 vertices, changed at every frame, moved at each change into another
+// of the window's pooled batches, so that over a day of takes more and more of them held a
+// wave's 140 KB (twice: the driver's copy and Qt's).
 class LiveWave : public FrameItem {
   Q_OBJECT
   QML_ELEMENT

@@ -468,6 +468,10 @@ class RecordData : public QObject {
     std::string language;
   };
   std::optional<Following> following_;
+  // From the first take on, the recognisers that hear the takes stay loaded while the model lives
+  // (the episode is open): loading them again for every take took and gave back some 90 MB for
+  // the live dictation and the Whisper model's size, a million blocks in all.
+  std::shared_ptr<const void> keptHearing_;
   std::optional<VezuveVor::PointFollower> pointFollower_;
   std::optional<VezuveVor::ScriptFollower> scriptFollower_;
   std::optional<VezuveVor::RetakeListener> retakeListener_;

@@ -7,6 +7,7 @@
 
 #include "AudioMessage.hpp"
 #include "Desk.hpp"
+#include "HeapReturn.hpp"
 #include "OpenEpisode.hpp"
 
 #include <QCoroSignal>
@@ -57,6 +58,10 @@ QCoro::Task<> RecordData::start() {
     co_return failStart(started.error->kind == StudioAudio::RecordingError::Kind::audio
                             ? audioMessage(started.error->audio)
                             : RecordTexts::noRoom);
+  // Held once the recorder has chosen and loaded what hears the take; what the take before it
+  // and the pages shown since freed goes back before the take's own buffers fill.
+  if (!keptHearing_ && input_.keepHearing) keptHearing_ = input_.keepHearing();
+  HeapReturn::soon();
   setTakeStart(at);
   changesMarked_ = 0;
   setElapsed(0);

@@ -97,6 +97,10 @@ struct RecordInput {
   std::function<QCoro::Task<std::optional<std::string>>(std::string)> speech;
   // The words heard in a take file while it grows, in a ready language, until the stop is asked.
   std::function<std::unique_ptr<RecordStream<HeardWords>>(std::filesystem::path, std::string, std::stop_token)> hear;
+  // Keeps the recognisers that hear the takes (the one `hear` uses, the one the recorder hears
+  // each take with while it records) loaded from one take to the next, for as long as the returned
+  // hold lives; none: they are loaded again for every take.
+  std::function<std::shared_ptr<const void>()> keepHearing;
   // One value after each change of the device list or the default input, until the stop is asked.
   std::function<std::unique_ptr<RecordStream<bool>>(std::stop_token)> changes;
 

@@ -1,5 +1,6 @@
 // The studio's own operations of the record model: PipeWire's devices and streams, the studio
 // recorder over an input rig, the remembered sources, and on-device dictation.
+#include "HeapReturn.hpp"
 #include "RecordInput.hpp"
 #include "StudioRecorder.hpp"
 
@@ -10,7 +11,6 @@
 #include <QCoroTimer>
 #include <QThreadPool>
 #include <chrono>
-#include <malloc.h>
 
 namespace Corvane {
 
@@ -29,9 +29,7 @@ class LiveHearing final : public RecordStream<HeardWords> {
     hearing_->stop();
     QThreadPool::globalInstance()->start([ending = std::shared_ptr<StudioAudio::Hearing>(std::move(hearing_))]() mutable {
       ending.reset();
-#ifdef __GLIBC__
-      (void)malloc_trim(0);
-#endif
+      HeapReturn::now();
     });
   }
   LiveHearing(const LiveHearing&) = delete;
@@ -107,6 +105,19 @@ RecordInput RecordInput::studio() {
   input.hear = [](std::filesystem::path take, std::string language,
                   std::stop_token stop) -> std::unique_ptr<RecordStream<HeardWords>> {
     return liveHearing(StudioAudio::Dictation::hear(take, language), std::move(stop));
+  };
+  input.keepHearing = []() -> std::shared_ptr<const void> {
+    // The built-in recogniser's decoder and the Whisper model chosen for the takes. The last hold
+    // frees them on a pooled thread, not the main one, which then gives the heap pages they freed
+    // back to the system.
+    auto held = std::make_shared<std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>>(
+        StudioAudio::Speech::system().hold(), StudioAudio::keepChosen());
+    return std::shared_ptr<const void>(held.get(), [held](const void*) mutable {
+      QThreadPool::globalInstance()->start([held = std::move(held)]() mutable {
+        held.reset();
+        HeapReturn::now();
+      });
+    });
   };
   input.changes = [](std::stop_token stop) -> std::unique_ptr<RecordStream<bool>> {
     return std::make_unique<DeviceChanges>(std::move(stop));

@@ -1,5 +1,6 @@
 #include "StudioRecorder.hpp"
 
+#include "HeapReturn.hpp"
 #include "StudioAudio/dictation/SpeechChoice.hpp"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -59,7 +60,14 @@ QCoro::Task<TakeRecorder::Ended> StudioRecorder::stop() {
     // transcribed as any other recording.
     std::vector<VezuveVor::Source> recorded;
     if (ended->edit) recorded = std::get<VezuveVor::Edit::Insert>(ended->edit->value).sources;
-    heard_ = hearing ? QtConcurrent::run([hearing, recorded] { return hearing->store(recorded).value_or(Heard{}); })
+    // Once the transcripts are stored, the hearing goes and the pages its work freed go back to
+    // the system, before the words are given on.
+    heard_ = hearing ? QtConcurrent::run([hearing, recorded]() mutable {
+      auto stored = hearing->store(recorded).value_or(Heard{});
+      hearing.reset();
+      HeapReturn::now();
+      return stored;
+    })
                      : QFuture<Heard>();
     return Ended{std::move(*ended), std::nullopt};
   });

@@ -9,7 +9,11 @@ namespace Corvane {
 
 // A row of capsule bars from a list of levels, from the leading edge, centred vertically: bar i
 // is `bar` wide and max(level × amplitude, 2) high (silence stays a dot), `gap` apart, filled
-// with `tint` while progress × count > i and with `rest` after. All bars are one geometry node.
+// with `tint` while progress × count > i and with `rest` after. All bars are one geometry node,
+// some thousands of vertices, drawn in a layer where a screen shows it (`layer.enabled`): in the
+// window's renderer every rebuild of its batches (each page shown, each change of the bars) moved
+// it into another of the renderer's pooled batches, whose buffers Qt 6.4 keeps at the largest
+// they held, so that one more of them held the row's 46 KB (twice) every time the mix was shown.
 class Waveform : public QQuickItem {
   Q_OBJECT
   QML_ELEMENT

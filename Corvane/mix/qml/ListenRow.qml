@@ -50,6 +50,8 @@ Rectangle {
     Waveform {
         id: picture
         objectName: "listenBars"
+        // Drawn in a layer of its own, with a renderer of its own (see Waveform.hpp).
+        layer.enabled: true
         anchors { left: titles.right; leftMargin: 12; right: time.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
         height: 22
         readonly property int count: Math.max(1, Math.floor((width + 2) * 0.25))

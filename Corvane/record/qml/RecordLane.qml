@@ -45,6 +45,8 @@ Rectangle {
             }
             LiveWave {
                 objectName: "laneWave"
+                // Drawn in a layer of its own, with a renderer of its own (see LiveWave.hpp).
+                layer.enabled: true
                 width: parent.width - 86
                 height: parent.height
                 record: lane.record

@@ -125,6 +125,8 @@ FocusScope {
         Item {
             LiveWave {
                 objectName: "bigWave"
+                // Drawn in a layer of its own, with a renderer of its own (see LiveWave.hpp).
+                layer.enabled: true
                 anchors.centerIn: parent
                 width: parent.width
                 height: 240
