@@ -84,8 +84,12 @@ int main(int argc, char** argv) {
   const double start = ms(Clock::now() - exportBegan);
   last = Clock::now();
   tick.start();
-  QTest::qWaitFor([&] { return data.state().kind != PublishData::Kind::making; }, 60000);
+  const bool exported = QTest::qWaitFor([&] { return data.state().kind != PublishData::Kind::making; }, 60000);
   tick.stop();
+  if (!exported) {
+    std::fprintf(stderr, "the export did not end within 60 s\n");
+    return 1;
+  }
   std::printf("publish stage of a one-hour episode (%zu words, %zu checks): %.1f ms on the main thread for the "
               "first open (words and checks; goal 200 ms, ratio %.2f), %.2f ms for the words again\n",
               shownWords ? shownWords->words.size() : 0, checks.size(), first, first / 200.0, cached);
