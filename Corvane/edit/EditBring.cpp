@@ -2,7 +2,7 @@
 // become takes on a voice track or a person's voice track each. Files are imported one at a time off the main
 // thread; each one brought in is its own undo step.
 #include "EditData.hpp"
-#include "TranscribeData.hpp"
+#include "TranscriptionJob.hpp"
 
 #include "Background.hpp"
 #include "EditTexts.hpp"
@@ -80,7 +80,7 @@ QCoro::Task<> EditData::bringRecordings(std::vector<std::filesystem::path> files
   }
   if (unreadable) setProblem(*unreadable + EditTexts::cantRead);
   // What came in is heard in the background while the person goes on.
-  if (brought) transcribe_->hearBroughtIn();
+  if (brought) transcription_->hearBroughtIn();
 }
 
 VezuveVor::Edit EditData::personsRecording(const Source& source) const {

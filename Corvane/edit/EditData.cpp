@@ -24,7 +24,8 @@ EditData::EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, 
       library_(library),
       import_(std::move(import)),
       transcript_(std::make_unique<TranscriptData>(episode_)),
-      transcribe_(TranscriptionJobs::studio().of(episode_)),
+      transcription_(TranscriptionJobs::studio().of(episode_)),
+      transcribe_(std::make_unique<TranscribeData>(transcription_)),
       fix_(std::make_unique<FixData>(episode_, std::move(fix))) {
   // What the screen's views read of it stays this model's (and the episode's player the episode's).
   for (QObject* held : std::initializer_list<QObject*>{&timeline_, transcript_.get(), transcribe_.get(), fix_.get(),
@@ -59,7 +60,7 @@ EditData::EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, 
   for (const auto& changed : {&OpenEpisode::historyChanged, &OpenEpisode::transcriptsChanged,
                               &OpenEpisode::transcriptsReadChanged, &OpenEpisode::hearingChanged})
     connect(episode_.get(), changed, this, [this] {
-      if (appeared_) transcribe_->begin();
+      if (appeared_) transcription_->begin();
     });
   for (const auto& changed : {&EditData::problemChanged, &EditData::playbackDismissedChanged, &EditData::bringingChanged,
                               &EditData::pickingChanged, &EditData::chosenClipChanged, &EditData::shelfChanged,

@@ -64,8 +64,8 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
   Q_PROPERTY(Corvane::FixData* fixing READ fix CONSTANT)
   Q_PROPERTY(QObject* transcribing READ transcript CONSTANT)
-  // The job that gives takes without words their transcript.
-  Q_PROPERTY(QObject* transcribeJob READ transcribeJob CONSTANT)
+  // What it shows of the job that gives takes without words their transcript.
+  Q_PROPERTY(QObject* transcribe READ transcribeData CONSTANT)
   // The episode's player, for the transport clock.
   Q_PROPERTY(QObject* player READ playerObject CONSTANT)
   // What the sound picker and the sound tools show (views follow `soundsChanged`).
@@ -108,7 +108,7 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   const std::shared_ptr<OpenEpisode>& episode() const { return episode_; }
   SoundLibrary* library() const { return library_; }
   TranscriptData* transcript() const { return transcript_.get(); }
-  TranscribeData* transcribeJob() const { return transcribe_.get(); }
+  TranscribeData* transcribeData() const { return transcribe_.get(); }
   TimelineController& timeline() { return timeline_; }
   TimelineController* timelineController() { return &timeline_; }
   Hooks hooks();
@@ -353,7 +353,10 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   EditImport import_;
   TimelineController timeline_;
   std::unique_ptr<TranscriptData> transcript_;
-  std::shared_ptr<TranscribeData> transcribe_;
+  // The episode's transcription job, the studio's (it goes on when the stage goes), and the
+  // stage's view model of it.
+  std::shared_ptr<TranscriptionJob> transcription_;
+  std::unique_ptr<TranscribeData> transcribe_;
   // The screen shows: takes without words start their transcription.
   bool appeared_ = false;
   std::unique_ptr<FixData> fix_;

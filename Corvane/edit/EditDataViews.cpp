@@ -182,7 +182,7 @@ void EditData::appear(Desk* desk, AppRouter* router) {
   if (router) handOff_ = connect(router, &AppRouter::wantsEditAtChanged, this, &EditData::showHandedTime);
   showHandedTime();
   appeared_ = true;
-  transcribe_->begin();
+  transcription_->begin();
 }
 
 void EditData::showHandedTime() {

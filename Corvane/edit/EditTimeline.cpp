@@ -37,7 +37,7 @@ QVariantMap EditData::trackHeader(const QString& track, int /*revision*/) const 
 
 QString EditData::transcribeAgainTitle(const QString& track) const {
   const Track* found = current().track(EntityID{track.toStdString()});
-  if (!found || found->kind != Track::Kind::voice || !transcribe_->canHearAgain() || sourcesOf(found->id).isEmpty())
+  if (!found || found->kind != Track::Kind::voice || !transcription_->canHearAgain() || sourcesOf(found->id).isEmpty())
     return {};
   return EditTexts::transcribeTrackAgain.arg(
       TimelineTexts::trackName(QString::fromStdString(found->name), voiceNumber(found->id)));
@@ -55,7 +55,7 @@ QStringList EditData::sourcesOf(const EntityID& track) const {
 
 void EditData::transcribeTrackAgain(const QString& track) {
   const QStringList sources = sourcesOf(EntityID{track.toStdString()});
-  if (!sources.isEmpty()) transcribe_->hearAgain(sources);
+  if (!sources.isEmpty()) transcription_->hearAgain(sources);
 }
 
 void EditData::toggleTrack(const QString& track, bool solo) {

@@ -13,7 +13,6 @@
 #include "SocialService.hpp"
 #include "StageSwitch.hpp"
 #include "StudioSetup.hpp"
-#include "TranscribeData.hpp"
 #include "TranscriptionJobs.hpp"
 
 #include "VezuveVor/base/Blank.hpp"

@@ -8,7 +8,6 @@
 #include "PaletteProducer.hpp"
 #include "OpenEpisode.hpp"
 #include "PaletteTexts.hpp"
-#include "TranscribeData.hpp"
 #include "TranscriptionJobs.hpp"
 #include "StudioSetup.hpp"
 

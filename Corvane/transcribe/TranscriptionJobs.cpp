@@ -17,22 +17,22 @@ TranscriptionJobs::TranscriptionJobs() {
     connect(application, &QCoreApplication::aboutToQuit, this, &TranscriptionJobs::quit);
 }
 
-std::shared_ptr<TranscribeData> TranscriptionJobs::of(const std::shared_ptr<OpenEpisode>& episode) {
+std::shared_ptr<TranscriptionJob> TranscriptionJobs::of(const std::shared_ptr<OpenEpisode>& episode) {
   const QString key = episode->url().toString();
   if (const auto found = jobs_.find(key); found != jobs_.end()) {
     if (auto alive = found->second.lock(); alive && alive->episode() == episode) return alive;
   }
-  auto made = std::make_shared<TranscribeData>(episode, seams_ ? *seams_ : TranscribeData::Seams::live());
+  auto made = std::make_shared<TranscriptionJob>(episode, seams_ ? *seams_ : TranscriptionJob::Seams::live());
   std::erase_if(jobs_, [](const auto& entry) { return entry.second.expired(); });
   jobs_[key] = made;
   return made;
 }
 
-void TranscriptionJobs::useSeams(std::optional<TranscribeData::Seams> seams) { seams_ = std::move(seams); }
+void TranscriptionJobs::useSeams(std::optional<TranscriptionJob::Seams> seams) { seams_ = std::move(seams); }
 
-void TranscriptionJobs::hold(std::shared_ptr<TranscribeData> job) { held_.insert(std::move(job)); }
+void TranscriptionJobs::hold(std::shared_ptr<TranscriptionJob> job) { held_.insert(std::move(job)); }
 
-void TranscriptionJobs::release(const std::shared_ptr<TranscribeData>& job) {
+void TranscriptionJobs::release(const std::shared_ptr<TranscriptionJob>& job) {
   QTimer::singleShot(0, this, [this, kept = job] {
     if (!kept->busy()) held_.erase(kept);
   });

@@ -97,7 +97,7 @@ EditKeys {
             TranscribeArea {
                 id: transcribeArea
                 anchors.fill: parent
-                job: screen.edit ? screen.edit.transcribeJob : null
+                transcribe: screen.edit ? screen.edit.transcribe : null
                 visible: screen.shown.transcribing || false
             }
             Loader {

@@ -3,7 +3,6 @@
 #include "EditTesting.hpp"
 
 #include "EditTexts.hpp"
-#include "TranscribeData.hpp"
 #include "TranscriptionJobs.hpp"
 
 #include <QProcess>
@@ -227,11 +226,11 @@ TEST_F(Bring, ARecordingBroughtInIsHeardAtOnceUnlessTurnedOff) {
             0);
   const QString settingsFile = QString::fromStdString((dir.path / "settings.ini").string());
   std::atomic<int> heard = 0;
-  TranscribeData::Seams seams;
+  TranscriptionJob::Seams seams;
   seams.hosted = [] { return false; };
   seams.settings = [settingsFile] { return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat); };
   seams.canHear = [](const std::string&) { return true; };
-  seams.hear = [&heard](const TranscribeData::Seams::Listen&) {
+  seams.hear = [&heard](const TranscriptionJob::Seams::Listen&) {
     ++heard;
     return std::optional(StudioAudio::Dictation::HeardWords{{{"Hello", 100, 20000}}, std::nullopt});
   };
@@ -250,7 +249,7 @@ TEST_F(Bring, ARecordingBroughtInIsHeardAtOnceUnlessTurnedOff) {
     } else {
       QTest::qWait(100);
       EXPECT_EQ(heard, 0);
-      EXPECT_EQ(TranscriptionJobs::studio().of(episode)->state(), TranscribeData::State::consent) << "the gate asks";
+      EXPECT_EQ(TranscriptionJobs::studio().of(episode)->state(), TranscriptionJob::State::consent) << "the gate asks";
     }
     edit.reset();
     episode.reset();

@@ -2,7 +2,6 @@
 // "Record here", which parts show and how tall the timeline is, and the hand-offs of the screen.
 #include "EditTesting.hpp"
 #include "EditTexts.hpp"
-#include "TranscribeData.hpp"
 #include "TranscriptionJobs.hpp"
 
 #include "AppRouter.hpp"
@@ -81,10 +80,10 @@ TEST_F(Views, WordsBringThePageAndAFixedTimeline) {
 TEST_F(Views, OneTracksWordsWaitForTheOtherTrackToBeHeard) {
   take(source("guest"), 1, 0);
   speak();
-  TranscribeData::Seams seams;
+  TranscriptionJob::Seams seams;
   seams.hosted = [] { return false; };
   seams.canHear = [](const std::string&) { return true; };
-  seams.hear = [](const TranscribeData::Seams::Listen&) { return std::optional<StudioAudio::Dictation::HeardWords>{}; };
+  seams.hear = [](const TranscriptionJob::Seams::Listen&) { return std::optional<StudioAudio::Dictation::HeardWords>{}; };
   TranscriptionJobs::studio().useSeams(seams);
   open();
   EXPECT_TRUE(shown()[u"page"_s].toBool()) << "before any job, the words there are shown";

@@ -6,7 +6,7 @@
 #include "RecordTesting.hpp"
 #include "StudioRecorder.hpp"
 #include "StudioTestSupport.hpp"
-#include "TranscribeData.hpp"
+#include "TranscriptionJob.hpp"
 
 #include <QProcess>
 #include <filesystem>
@@ -144,22 +144,22 @@ TEST_F(Spoken, ATranscriptionBegunBeforeATakesWordsCameLeavesTheTakeToThem) {
 
   // A job on this computer whose recogniser says which files it was given.
   auto heardByJob = std::make_shared<std::vector<std::filesystem::path>>();
-  TranscribeData::Seams seams;
+  TranscriptionJob::Seams seams;
   seams.hosted = [] { return false; };
   seams.settings = [settings = dir.path / "settings.ini"] {
     return std::make_unique<QSettings>(QString::fromStdString(settings.string()), QSettings::IniFormat);
   };
   seams.canHear = [](const std::string&) { return true; };
-  seams.hear = [heardByJob](const TranscribeData::Seams::Listen& listen) {
+  seams.hear = [heardByJob](const TranscriptionJob::Seams::Listen& listen) {
     heardByJob->push_back(listen.file);
     return std::optional(StudioAudio::Dictation::HeardWords{{{"heard", 0, 4800}}, std::nullopt});
   };
   seams.now = [] { return std::chrono::steady_clock::now(); };
-  const auto job = std::make_shared<TranscribeData>(episode, seams);
+  const auto job = std::make_shared<TranscriptionJob>(episode, seams);
   ASSERT_TRUE(EpisodeTesting::until([&] { return episode->transcriptsRead(); }));
   job->transcribeHere();  // the person
   job->hearBroughtIn();   // a recording brought in meanwhile
-  ASSERT_TRUE(EpisodeTesting::until([&] { return job->state() != TranscribeData::State::working; }));
+  ASSERT_TRUE(EpisodeTesting::until([&] { return job->state() != TranscriptionJob::State::working; }));
   EXPECT_TRUE(heardByJob->empty()) << "the job heard " << heardByJob->front() << " again";
 
   *let = true;

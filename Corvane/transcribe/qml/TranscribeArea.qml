@@ -9,8 +9,8 @@ import Corvane.Transcribe
 Flickable {
     id: area
     objectName: "transcribeArea"
-    property TranscribeData job
-    readonly property bool shown: job ? job.shown : false
+    property TranscribeData transcribe
+    readonly property bool shown: transcribe ? transcribe.shown : false
     readonly property real needed: shown ? content.implicitHeight + 48 : 0
 
     visible: shown
@@ -25,17 +25,17 @@ Flickable {
         y: 24
         width: area.width
         height: area.contentHeight - 48
-        implicitHeight: area.job && area.job.working ? working.implicitHeight : gate.implicitHeight
+        implicitHeight: area.transcribe && area.transcribe.working ? working.implicitHeight : gate.implicitHeight
         TranscribeWorking {
             id: working
             anchors.fill: parent
-            job: area.job
-            visible: area.job && area.job.working
+            transcribe: area.transcribe
+            visible: area.transcribe && area.transcribe.working
         }
         TranscribeGate {
             id: gate
             anchors.fill: parent
-            job: area.job
+            transcribe: area.transcribe
             visible: !working.visible
         }
     }

@@ -6,12 +6,12 @@ import Corvane.Transcribe
 // Where the transcript will be while the takes have no words and the job needs the person: the
 // one-time consent, waiting for a connection, a stopped job, or, without an account, the
 // transcript made on this computer. An icon, a title, a reason and at most two actions, every
-// text from the job; without an account, and only in a copy with a hosted service, a note that the
-// transcript service needs one.
+// text from its model; without an account, and only in a copy with a hosted service, a note that
+// the transcript service needs one.
 Item {
     id: gate
     objectName: "transcribeGate"
-    property TranscribeData job
+    property TranscribeData transcribe
 
     implicitHeight: stack.implicitHeight
 
@@ -26,8 +26,8 @@ Item {
             width: 28; height: 28
             size: 28
             weight: Font.Light
-            icon: gate.job ? gate.job.icon : ""
-            color: gate.job && gate.job.warns ? Theme.colors.warning : Theme.colors.tertiaryLabelToken
+            icon: gate.transcribe ? gate.transcribe.icon : ""
+            color: gate.transcribe && gate.transcribe.warns ? Theme.colors.warning : Theme.colors.tertiaryLabelToken
             Accessible.ignored: true
         }
         StyledText {
@@ -35,7 +35,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             textStyle: "textTitle"
             color: Theme.colors.labelToken
-            text: gate.job ? gate.job.title : ""
+            text: gate.transcribe ? gate.transcribe.title : ""
         }
         StyledText {
             objectName: "transcribeReason"
@@ -46,7 +46,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             textStyle: "textBody"
             color: Theme.colors.secondaryLabelToken
-            text: gate.job ? gate.job.reason : ""
+            text: gate.transcribe ? gate.transcribe.reason : ""
         }
         // Why the model's download stopped, in the warning colour, apart from the offer.
         StyledText {
@@ -58,7 +58,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             textStyle: "textBody"
             color: Theme.colors.warning
-            text: gate.job ? gate.job.problem : ""
+            text: gate.transcribe ? gate.transcribe.problem : ""
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -66,19 +66,19 @@ Item {
             ButtonView {
                 objectName: "transcribeAction"
                 visible: title !== ""
-                title: gate.job ? gate.job.actionTitle : ""
-                icon: gate.job ? gate.job.actionIcon : ""
+                title: gate.transcribe ? gate.transcribe.actionTitle : ""
+                icon: gate.transcribe ? gate.transcribe.actionIcon : ""
                 style: "primary"
-                onClicked: gate.job.act()
+                onClicked: gate.transcribe.act()
                 Accessible.name: title
             }
             ButtonView {
                 objectName: "transcribeHere"
                 visible: title !== ""
-                title: gate.job ? gate.job.hereTitle : ""
+                title: gate.transcribe ? gate.transcribe.hereTitle : ""
                 icon: "sf:laptopcomputer"
                 style: "secondary"
-                onClicked: gate.job.transcribeHere()
+                onClicked: gate.transcribe.transcribeHere()
                 Accessible.name: title
             }
         }
@@ -91,15 +91,15 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             textStyle: "textCallout"
             color: Theme.colors.tertiaryLabelToken
-            text: gate.job ? gate.job.hereNote : ""
+            text: gate.transcribe ? gate.transcribe.hereNote : ""
         }
         // The transcript service needs an account; said only where this copy has one to sign in
         // to, and of the service alone, never of the road on this computer.
         NeedsAccount {
-            visible: hosted && (gate.job ? gate.job.needsAccount : false)
+            visible: hosted && (gate.transcribe ? gate.transcribe.needsAccount : false)
             anchors.horizontalCenter: parent.horizontalCenter
             width: 360
-            what: gate.job ? gate.job.serviceName : ""
+            what: gate.transcribe ? gate.transcribe.serviceName : ""
         }
     }
 }

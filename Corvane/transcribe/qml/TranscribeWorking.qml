@@ -8,8 +8,8 @@ import Corvane.Transcribe
 Item {
     id: working
     objectName: "transcribeWorking"
-    property TranscribeData job
-    property real shown: job ? job.progress : 0
+    property TranscribeData transcribe
+    property real shown: transcribe ? transcribe.progress : 0
     Behavior on shown { SpringMotion { response: 0.4 } }
 
     implicitHeight: stack.implicitHeight
@@ -25,7 +25,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 320
             value: working.shown
-            label: working.job ? working.job.workingTitle : ""
+            label: working.transcribe ? working.transcribe.workingTitle : ""
             Accessible.role: Accessible.ProgressBar
             Accessible.name: label
         }
@@ -36,7 +36,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             textStyle: "textCallout"
             color: Theme.colors.secondaryLabelToken
-            text: working.job ? working.job.heardText : ""
+            text: working.transcribe ? working.transcribe.heardText : ""
         }
         StyledText {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -45,17 +45,17 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             textStyle: "textCallout"
             color: Theme.colors.tertiaryLabelToken
-            text: working.job ? working.job.workingHint : ""
+            text: working.transcribe ? working.transcribe.workingHint : ""
         }
         ButtonView {
             objectName: "transcribeStop"
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: working.job ? working.job.canStop : false
-            title: working.job ? working.job.stopTitle : ""
+            visible: working.transcribe ? working.transcribe.canStop : false
+            title: working.transcribe ? working.transcribe.stopTitle : ""
             icon: "sf:stop.fill"
             style: "secondary"
             size: "small"
-            onClicked: working.job.stop()
+            onClicked: working.transcribe.stop()
             Accessible.name: title
         }
     }

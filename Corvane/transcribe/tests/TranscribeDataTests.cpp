@@ -41,7 +41,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace Corvane;
-using State = TranscribeData::State;
+using State = TranscriptionJob::State;
 using Failure = TranscriptService::Failure;
 using TranscribeTesting::ScriptedService;
 namespace fs = std::filesystem;
@@ -59,6 +59,9 @@ QString failedReason() {
     if (event.name == u"transcript_failed"_s) return event.properties.value(u"reason"_s).toString();
   return {};
 }
+
+// What the edit stage's views read of a job.
+TranscribeData viewOf(const std::shared_ptr<TranscriptionJob>& job) { return TranscribeData(job); }
 
 TranscriptService::Job job(const QString& state, std::optional<QString> answer = {}, std::optional<QString> failure = {}) {
   return {u"J1"_s, state, std::move(answer), std::move(failure)};
@@ -90,14 +93,14 @@ class Transcribing : public ::testing::Test {
   static QString at(const QString& path) { return u"http://127.0.0.1:%1%2"_s.arg(port).arg(path); }
 
   // A job over the scripted service, consent given unless said otherwise.
-  std::shared_ptr<TranscribeData> make(const std::shared_ptr<OpenEpisode>& episode, bool consented = true,
-                                       const std::function<void(TranscribeData::Seams&)>& change = {}) {
-    TranscribeData::Seams seams;
+  std::shared_ptr<TranscriptionJob> make(const std::shared_ptr<OpenEpisode>& episode, bool consented = true,
+                                         const std::function<void(TranscriptionJob::Seams&)>& change = {}) {
+    TranscriptionJob::Seams seams;
     seams.service = [this] { return service; };
     seams.transfer = std::make_shared<Transfer>();
     seams.hosted = [this] { return signedIn; };
     seams.settings = [this] { return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat); };
-    seams.hear = TranscribeData::Seams::live().hear;
+    seams.hear = TranscriptionJob::Seams::live().hear;
     seams.canHear = [](const std::string& language) { return StudioAudio::Dictation::prepare(language).has_value(); };
     seams.now = [this] { return clock; };
     seams.poll = std::chrono::milliseconds(5);
@@ -105,7 +108,7 @@ class Transcribing : public ::testing::Test {
     seams.workRoot = workRoot.path();
     QSettings(settingsFile, QSettings::IniFormat).setValue(u"transcriptConsent"_s, consented);
     if (change) change(seams);
-    return std::make_shared<TranscribeData>(episode, seams);
+    return std::make_shared<TranscriptionJob>(episode, seams);
   }
 
   // The answer of a finished job, put where the service says it lies.
@@ -170,14 +173,14 @@ TEST_F(Transcribing, OnlySourcesThatTakesUseAndThatHaveNoTranscriptWait) {
   // Without consent the gate asks, and nothing is sent.
   data->begin();
   EXPECT_EQ(data->state(), State::consent);
-  EXPECT_EQ(data->title(), TranscribeTexts::consentTitle);
-  EXPECT_EQ(data->actionTitle(), TranscribeTexts::consentAction);
+  EXPECT_EQ(viewOf(data).title(), TranscribeTexts::consentTitle);
+  EXPECT_EQ(viewOf(data).actionTitle(), TranscribeTexts::consentAction);
   EXPECT_TRUE(service->calls.isEmpty());
   // Nothing waiting: idle, whatever the state was.
   episode->add(VezuveVor::Transcript("en", {}), fixture.episode.takes[0].source);
   data->begin();
   EXPECT_EQ(data->state(), State::idle);
-  EXPECT_FALSE(data->shown());
+  EXPECT_FALSE(viewOf(data).shown());
 }
 
 // A take heard on its own (what a stop left, the rest of an interrupted take) is left out of the
@@ -199,9 +202,9 @@ TEST_F(Transcribing, ATakeHeardOnItsOwnHoldsThePlaceUntilItsWordsCome) {
     while (!*let) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     co_return OpenEpisode::Stored{{source, std::move(words)}};
   };
-  auto data = make(episode, false, [](TranscribeData::Seams& seams) {
+  auto data = make(episode, false, [](TranscriptionJob::Seams& seams) {
     seams.canHear = [](const std::string&) { return true; };
-    seams.hear = [](const TranscribeData::Seams::Listen&) {
+    seams.hear = [](const TranscriptionJob::Seams::Listen&) {
       return std::optional(StudioAudio::Dictation::HeardWords{{{"Other", 0, 4800}}, std::nullopt});
     };
   });
@@ -214,23 +217,23 @@ TEST_F(Transcribing, ATakeHeardOnItsOwnHoldsThePlaceUntilItsWordsCome) {
   // the place, its bar at the start rather than where the job ended.
   data->begin();
   EXPECT_EQ(data->state(), State::consent);
-  EXPECT_FALSE(data->working());
+  EXPECT_FALSE(viewOf(data).working());
   data->transcribeHere();
   ASSERT_TRUE(until([&] { return data->state() != State::working; }));
-  ASSERT_EQ(data->state(), State::idle) << data->reason().toStdString();
+  ASSERT_EQ(data->state(), State::idle) << viewOf(data).reason().toStdString();
   EXPECT_EQ(episode->transcripts().at(other), said("Other"));
-  EXPECT_TRUE(data->shown());
-  EXPECT_TRUE(data->working());
-  EXPECT_FALSE(data->canStop());
+  EXPECT_TRUE(viewOf(data).shown());
+  EXPECT_TRUE(viewOf(data).working());
+  EXPECT_FALSE(viewOf(data).canStop());
   EXPECT_EQ(data->progress(), 0.0);
-  EXPECT_EQ(data->workingHint(), TranscribeTexts::workingHereHint);
+  EXPECT_EQ(viewOf(data).workingHint(), TranscribeTexts::workingHereHint);
   EXPECT_TRUE(Hearings::shared().heard(package)) << "the job is idle, the take still heard";
-  QSignalSpy told(data.get(), &TranscribeData::stateChanged);
+  QSignalSpy told(data.get(), &TranscriptionJob::stateChanged);
   *let = true;
   ASSERT_TRUE(until([&] { return episode->hearing().empty(); }));
   EXPECT_EQ(episode->transcripts().at(taken), said("Taken"));
-  EXPECT_FALSE(data->working());
-  EXPECT_FALSE(data->shown());
+  EXPECT_FALSE(viewOf(data).working());
+  EXPECT_FALSE(viewOf(data).shown());
   EXPECT_EQ(told.count(), 1);
   EXPECT_FALSE(Hearings::shared().heard(package));
   EXPECT_TRUE(data->waiting().empty());
@@ -250,44 +253,56 @@ TEST_F(Transcribing, AnAreaMadeWhileATakeIsHeardLetsGoWhenItsWordsCome) {
   };
   episode->hearTakes({taken}, heard(let, taken));
   auto data = make(episode, false);
-  EXPECT_TRUE(data->shown());
-  EXPECT_TRUE(data->working());
+  const TranscribeData area(data);
+  EXPECT_TRUE(area.shown());
+  EXPECT_TRUE(area.working());
   // What the views read each time they are told.
   std::vector<bool> told;
-  QObject::connect(data.get(), &TranscribeData::shownChanged, [&] { told.push_back(data->shown()); });
+  QObject::connect(&area, &TranscribeData::shownChanged, [&] { told.push_back(area.shown()); });
   *let = true;
   ASSERT_TRUE(until([&] { return episode->hearing().empty(); }));
-  EXPECT_FALSE(data->working());
+  EXPECT_FALSE(area.working());
   EXPECT_EQ(told, std::vector<bool>{false}) << "the views were last told the place is still held";
 }
 
-// A job on this computer belongs to the studio while it works: with every screen's hold let go it
-// goes on, and its episode with it, and both are let go once it ends.
+// A job on this computer belongs to the studio while it works: with every screen's hold and view let
+// go it goes on, and its episode with it, a view made again reads it as it stands, and both are let
+// go once it ends.
 TEST_F(Transcribing, AJobOutlivesTheScreenThatBeganIt) {
   MixTesting::MixEpisode fixture(1);
   fixture.tone("host", 1, 0);
   signedIn = false;
   auto episode = fixture.open();
   auto let = std::make_shared<std::atomic<bool>>(false);
-  auto data = make(episode, false, [let](TranscribeData::Seams& seams) {
+  auto data = make(episode, false, [let](TranscriptionJob::Seams& seams) {
     seams.canHear = [](const std::string&) { return true; };
-    seams.hear = [let](const TranscribeData::Seams::Listen& listen) -> std::optional<StudioAudio::Dictation::HeardWords> {
+    seams.hear = [let](const TranscriptionJob::Seams::Listen& listen) -> std::optional<StudioAudio::Dictation::HeardWords> {
       while (!*let && !listen.stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       return StudioAudio::Dictation::HeardWords{{{"Later", 0, 4800}}, std::nullopt};
     };
   });
   const VezuveVor::EpisodePackage package = episode->package();
   const auto source = fixture.episode.takes[0].source;
-  data->transcribeHere();
+  auto area = std::make_unique<TranscribeData>(data);
+  area->transcribeHere();
   ASSERT_EQ(data->state(), State::working);
-  std::weak_ptr<TranscribeData> job = data;
+  std::weak_ptr<TranscriptionJob> job = data;
   std::weak_ptr<OpenEpisode> open = episode;
+  area.reset();
   data.reset();
   episode.reset();
   QCoreApplication::processEvents();
   ASSERT_FALSE(job.expired()) << "leaving the screen ended the job";
   ASSERT_FALSE(open.expired());
   EXPECT_TRUE(Hearings::shared().heard(QString::fromStdString(package.url.string())));
+  {
+    // Coming back, a new view finds the job where it has got to, and can stop it.
+    const TranscribeData back(job.lock());
+    EXPECT_TRUE(back.shown());
+    EXPECT_TRUE(back.working());
+    EXPECT_TRUE(back.canStop());
+    EXPECT_EQ(back.workingHint(), TranscribeTexts::workingHereHint);
+  }
   *let = true;
   ASSERT_TRUE(until([&] { return job.expired(); })) << "the job was never let go";
   EXPECT_TRUE(open.expired());
@@ -311,10 +326,10 @@ TEST_F(Transcribing, PartsHeardAreKeptAndTheNextPassGoesOnFromThem) {
   };
   auto asked = std::make_shared<Asked>();
   auto finish = std::make_shared<std::atomic<bool>>(false);
-  const auto change = [asked, finish](TranscribeData::Seams& seams) {
+  const auto change = [asked, finish](TranscriptionJob::Seams& seams) {
     seams.canHear = [](const std::string&) { return true; };
     // One piece of words per second of audio; the first pass hears one piece, then waits.
-    seams.hear = [asked, finish](const TranscribeData::Seams::Listen& listen)
+    seams.hear = [asked, finish](const TranscriptionJob::Seams::Listen& listen)
         -> std::optional<StudioAudio::Dictation::HeardWords> {
       {
         std::lock_guard held(asked->lock);
@@ -358,7 +373,7 @@ TEST_F(Transcribing, PartsHeardAreKeptAndTheNextPassGoesOnFromThem) {
   again->resume();
   EXPECT_EQ(again->state(), State::working);
   ASSERT_TRUE(until([&] { return again->state() != State::working; }));
-  ASSERT_EQ(again->state(), State::idle) << again->reason().toStdString();
+  ASSERT_EQ(again->state(), State::idle) << viewOf(again).reason().toStdString();
   {
     std::lock_guard held(asked->lock);
     EXPECT_EQ(asked->from, (std::vector<std::int64_t>{0, 48000, 96000}));
@@ -380,20 +395,20 @@ TEST_F(Transcribing, WithoutWhisperTheModelIsOfferedFirst) {
   auto episode = fixture.open();
   auto whisper = std::make_shared<std::atomic<bool>>(false);
   auto builtIn = std::make_shared<std::atomic<int>>(-1);  // the last hearing's choice
-  std::function<void(const TranscribeData::Seams::Fetched&)> told;
+  std::function<void(const TranscriptionJob::Seams::Fetched&)> told;
   QStringList fetched, cancelled;
-  auto data = make(episode, false, [&](TranscribeData::Seams& seams) {
+  auto data = make(episode, false, [&](TranscriptionJob::Seams& seams) {
     seams.canHear = [](const std::string&) { return true; };
     seams.whisper = [whisper](const std::string&) { return whisper->load(); };
     seams.downloads.offer = [](const std::string&) {
-      return std::optional(TranscribeData::Seams::Offer{u"whisper-base.en"_s, u"Whisper Base (English)"_s, u"142 MB"_s});
+      return std::optional(TranscriptionJob::Seams::Offer{u"whisper-base.en"_s, u"Whisper Base (English)"_s, u"142 MB"_s});
     };
-    seams.downloads.fetch = [&](const QString& id, std::function<void(const TranscribeData::Seams::Fetched&)> follow) {
+    seams.downloads.fetch = [&](const QString& id, std::function<void(const TranscriptionJob::Seams::Fetched&)> follow) {
       fetched << id;
       told = std::move(follow);
     };
     seams.downloads.cancel = [&](const QString& id) { cancelled << id; };
-    seams.hear = [builtIn](const TranscribeData::Seams::Listen& listen) {
+    seams.hear = [builtIn](const TranscriptionJob::Seams::Listen& listen) {
       builtIn->store(listen.builtIn ? 1 : 0);
       return std::optional(StudioAudio::Dictation::HeardWords{{{"Heard", 0, 4800}}, std::nullopt});
     };
@@ -401,27 +416,27 @@ TEST_F(Transcribing, WithoutWhisperTheModelIsOfferedFirst) {
   // Brought in with nothing to hear it with: the offer, and nothing heard.
   data->hearBroughtIn();
   ASSERT_EQ(data->state(), State::model);
-  EXPECT_TRUE(data->shown());
-  EXPECT_EQ(data->title(), TranscribeTexts::modelTitle);
-  EXPECT_TRUE(data->reason().contains(u"Whisper Base (English)"_s) && data->reason().contains(u"142 MB"_s))
-      << data->reason().toStdString();
-  EXPECT_EQ(data->actionTitle(), TranscribeTexts::modelAction);
-  EXPECT_EQ(data->hereTitle(), TranscribeTexts::builtIn);
-  EXPECT_EQ(data->hereNote(), TranscribeTexts::builtInNote);
+  EXPECT_TRUE(viewOf(data).shown());
+  EXPECT_EQ(viewOf(data).title(), TranscribeTexts::modelTitle);
+  EXPECT_TRUE(viewOf(data).reason().contains(u"Whisper Base (English)"_s) && viewOf(data).reason().contains(u"142 MB"_s))
+      << viewOf(data).reason().toStdString();
+  EXPECT_EQ(viewOf(data).actionTitle(), TranscribeTexts::modelAction);
+  EXPECT_EQ(viewOf(data).hereTitle(), TranscribeTexts::builtIn);
+  EXPECT_EQ(viewOf(data).hereNote(), TranscribeTexts::builtInNote);
   EXPECT_EQ(builtIn->load(), -1);
   // Downloading: the bar and its text follow it, and Cancel stops it with the offer standing again.
-  data->act();
+  viewOf(data).act();
   ASSERT_EQ(data->state(), State::downloading);
-  EXPECT_TRUE(data->working());
-  EXPECT_TRUE(data->canStop());
-  EXPECT_EQ(data->stopTitle(), TranscribeTexts::cancel);
-  EXPECT_EQ(data->workingTitle(), TranscribeTexts::downloading.arg(u"Whisper Base (English)"_s));
+  EXPECT_TRUE(viewOf(data).working());
+  EXPECT_TRUE(viewOf(data).canStop());
+  EXPECT_EQ(viewOf(data).stopTitle(), TranscribeTexts::cancel);
+  EXPECT_EQ(viewOf(data).workingTitle(), TranscribeTexts::downloading.arg(u"Whisper Base (English)"_s));
   told({0.5, u"71 MB of 142 MB"_s, false, false, {}});
   EXPECT_EQ(data->progress(), 0.5);
-  EXPECT_EQ(data->heardText(), u"71 MB of 142 MB"_s);
+  EXPECT_EQ(viewOf(data).heardText(), u"71 MB of 142 MB"_s);
   // Told of every few kilobytes, the bar moves only with its text, from the same figure.
   int changes = 0;
-  QObject::connect(data.get(), &TranscribeData::progressChanged, [&] { ++changes; });
+  QObject::connect(data.get(), &TranscriptionJob::progressChanged, [&] { ++changes; });
   for (double done : {0.501, 0.502, 0.503}) told({done, u"71 MB of 142 MB"_s, false, false, {}});
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(data->progress(), 0.5);
@@ -433,19 +448,19 @@ TEST_F(Transcribing, WithoutWhisperTheModelIsOfferedFirst) {
   EXPECT_EQ(data->state(), State::model);
   told({std::nullopt, {}, true, false, {}});  // the cancelled download's end: no news
   EXPECT_EQ(data->state(), State::model);
-  EXPECT_EQ(data->problem(), QString());
+  EXPECT_EQ(viewOf(data).problem(), QString());
   // A download that fails says why; one that installs the model hears with it.
-  data->act();
+  viewOf(data).act();
   told({std::nullopt, {}, true, false, u"The hub refused it."_s});
   EXPECT_EQ(data->state(), State::model);
-  EXPECT_EQ(data->problem(), TranscribeTexts::modelFailed.arg(u"The hub refused it."_s));
-  EXPECT_FALSE(data->reason().contains(u"refused"_s)) << "said apart from the offer";
-  data->act();
+  EXPECT_EQ(viewOf(data).problem(), TranscribeTexts::modelFailed.arg(u"The hub refused it."_s));
+  EXPECT_FALSE(viewOf(data).reason().contains(u"refused"_s)) << "said apart from the offer";
+  viewOf(data).act();
   *whisper = true;
   told({std::nullopt, {}, true, true, {}});
   EXPECT_EQ(data->state(), State::working);
   ASSERT_TRUE(until([&] { return data->state() != State::working; }));
-  EXPECT_EQ(data->state(), State::idle) << data->reason().toStdString();
+  EXPECT_EQ(data->state(), State::idle) << viewOf(data).reason().toStdString();
   EXPECT_EQ(fetched.size(), 3);
   EXPECT_EQ(builtIn->load(), 0) << "heard with Whisper";
   EXPECT_TRUE(episode->transcripts().contains(fixture.episode.takes[0].source));
@@ -457,13 +472,13 @@ TEST_F(Transcribing, TheBuiltInRecogniserHearsOnlyOnceChosen) {
   signedIn = false;
   auto episode = fixture.open();
   auto builtIn = std::make_shared<std::atomic<int>>(-1);
-  const auto change = [builtIn](TranscribeData::Seams& seams) {
+  const auto change = [builtIn](TranscriptionJob::Seams& seams) {
     seams.canHear = [](const std::string&) { return true; };
     seams.whisper = [](const std::string&) { return false; };
     seams.downloads.offer = [](const std::string&) {
-      return std::optional(TranscribeData::Seams::Offer{u"whisper-base.en"_s, u"Whisper Base (English)"_s, u"142 MB"_s});
+      return std::optional(TranscriptionJob::Seams::Offer{u"whisper-base.en"_s, u"Whisper Base (English)"_s, u"142 MB"_s});
     };
-    seams.hear = [builtIn](const TranscribeData::Seams::Listen& listen) {
+    seams.hear = [builtIn](const TranscriptionJob::Seams::Listen& listen) {
       builtIn->store(listen.builtIn ? 1 : 0);
       return std::optional(StudioAudio::Dictation::HeardWords{{{"Rough", 0, 4800}}, std::nullopt});
     };
@@ -476,7 +491,7 @@ TEST_F(Transcribing, TheBuiltInRecogniserHearsOnlyOnceChosen) {
   // Chosen from the offer, it hears, and the choice is kept for the studio.
   data->transcribeHere();
   ASSERT_TRUE(until([&] { return data->state() != State::working; }));
-  EXPECT_EQ(data->state(), State::idle) << data->reason().toStdString();
+  EXPECT_EQ(data->state(), State::idle) << viewOf(data).reason().toStdString();
   EXPECT_EQ(builtIn->load(), 1);
   EXPECT_TRUE(QSettings(settingsFile, QSettings::IniFormat).value(u"transcription/builtIn"_s).toBool());
 }
@@ -498,9 +513,9 @@ TEST_F(Transcribing, TranscribeAgainIsOneUndoStep) {
   episode->add(said("Old"), host);
   episode->add(said("Older"), guest);
   auto hold = std::make_shared<std::atomic<bool>>(true);
-  auto data = make(episode, false, [hold](TranscribeData::Seams& seams) {
+  auto data = make(episode, false, [hold](TranscriptionJob::Seams& seams) {
     seams.canHear = [](const std::string&) { return true; };
-    seams.hear = [hold](const TranscribeData::Seams::Listen& listen) -> std::optional<StudioAudio::Dictation::HeardWords> {
+    seams.hear = [hold](const TranscriptionJob::Seams::Listen& listen) -> std::optional<StudioAudio::Dictation::HeardWords> {
       while (*hold && !listen.stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       if (listen.stop.stop_requested()) return std::nullopt;
       return StudioAudio::Dictation::HeardWords{{{"New", 0, 4800}}, std::nullopt};
@@ -517,7 +532,7 @@ TEST_F(Transcribing, TranscribeAgainIsOneUndoStep) {
   *hold = false;
   data->hearAgain({QString::fromStdString(host.value)});
   ASSERT_TRUE(until([&] { return data->state() != State::working; }));
-  ASSERT_EQ(data->state(), State::idle) << data->reason().toStdString();
+  ASSERT_EQ(data->state(), State::idle) << viewOf(data).reason().toStdString();
   EXPECT_EQ(episode->transcripts().at(host), said("New"));
   EXPECT_EQ(episode->transcripts().at(guest), said("Older")) << "only the track asked for";
   EXPECT_EQ(episode->undoTitle(), undoTitle(Change::transcribeAgain));
@@ -550,9 +565,9 @@ TEST_F(Transcribing, TranscribeAgainGoesOnPastAFailureAsOneStep) {
   episode->add(said("Older"), guest);
   // The second track heard fails once; each track's new words are told apart by its length.
   auto heard = std::make_shared<std::atomic<int>>(0);
-  auto data = make(episode, false, [heard](TranscribeData::Seams& seams) {
+  auto data = make(episode, false, [heard](TranscriptionJob::Seams& seams) {
     seams.canHear = [](const std::string&) { return true; };
-    seams.hear = [heard](const TranscribeData::Seams::Listen& listen) -> std::optional<StudioAudio::Dictation::HeardWords> {
+    seams.hear = [heard](const TranscriptionJob::Seams::Listen& listen) -> std::optional<StudioAudio::Dictation::HeardWords> {
       if (++*heard == 2) return std::nullopt;
       return StudioAudio::Dictation::HeardWords{{{listen.frames == 48000 ? "New" : "Newer", 0, 4800}}, std::nullopt};
     };
@@ -563,7 +578,7 @@ TEST_F(Transcribing, TranscribeAgainGoesOnPastAFailureAsOneStep) {
   EXPECT_FALSE(episode->canUndo()) << "nothing is put in place before every track is heard";
   data->tryAgain();
   ASSERT_TRUE(until([&] { return data->state() != State::working; }));
-  ASSERT_EQ(data->state(), State::idle) << data->reason().toStdString();
+  ASSERT_EQ(data->state(), State::idle) << viewOf(data).reason().toStdString();
   EXPECT_EQ(*heard, 3) << "only the track that failed is heard again";
   EXPECT_EQ(episode->transcripts().at(host), said("New"));
   EXPECT_EQ(episode->transcripts().at(guest), said("Newer"));
@@ -599,7 +614,7 @@ TEST_F(Transcribing, APassSendsTheCompressedVoiceAndStoresItsWords) {
   service->gets.push_back(job(u"done"_s, answer(u"J1-answer"_s, twoWords)));
   auto data = make(episode, false);
   QList<double> progress;
-  QObject::connect(data.get(), &TranscribeData::progressChanged, [&] { progress.append(data->progress()); });
+  QObject::connect(data.get(), &TranscriptionJob::progressChanged, [&] { progress.append(data->progress()); });
   data->begin();
   ASSERT_EQ(data->state(), State::consent);
   data->consent();
@@ -719,7 +734,7 @@ TEST_F(Transcribing, FailuresEndThePassAsTheirRowSays) {
     // system's first report (usable here) could start the next try before the state is read on a
     // busy machine, so offline is read over a reachability that never says so.
     Connection quiet(std::make_unique<OfflineSource>());
-    auto data = make(episode, true, [&](TranscribeData::Seams& seams) {
+    auto data = make(episode, true, [&](TranscriptionJob::Seams& seams) {
       if (row.state != State::offline) return;
       seams.connection = [&quiet] { return &quiet; };
       seams.firstBackOff = std::chrono::hours(1);
@@ -730,8 +745,8 @@ TEST_F(Transcribing, FailuresEndThePassAsTheirRowSays) {
     EXPECT_EQ(data->state(), row.state);
     if (row.state == State::failed) {
       EXPECT_EQ(failedReason(), row.reason);
-      EXPECT_FALSE(data->reason().isEmpty());
-      EXPECT_EQ(data->actionTitle(), TranscribeTexts::tryAgain);
+      EXPECT_FALSE(viewOf(data).reason().isEmpty());
+      EXPECT_EQ(viewOf(data).actionTitle(), TranscribeTexts::tryAgain);
     }
     EXPECT_EQ(service->calls.contains(u"cancel J1"_s), row.cancelled) << service->calls.join(u", "_s).toStdString();
     EXPECT_EQ(fixture.package.pendingTranscript(fixture.episode.sources[0].id).has_value(), row.pendingKept);
@@ -752,7 +767,7 @@ TEST_F(Transcribing, APendingJobIsResumedWithoutSendingTheAudioAgain) {
   auto episode = fixture.open();
   auto data = make(episode);
   QList<double> progress;
-  QObject::connect(data.get(), &TranscribeData::progressChanged, [&] { progress.append(data->progress()); });
+  QObject::connect(data.get(), &TranscriptionJob::progressChanged, [&] { progress.append(data->progress()); });
   data->begin();
   ASSERT_TRUE(until([&] { return data->state() != State::working; }));
   EXPECT_EQ(data->state(), State::idle);
@@ -779,7 +794,7 @@ TEST_F(Transcribing, AJobThatNeverEndsIsGivenUpAndStopEndsAnyWait) {
   clock += std::chrono::minutes(30);
   ASSERT_TRUE(until([&] { return data->state() != State::working; }));
   EXPECT_EQ(data->state(), State::failed);
-  EXPECT_EQ(data->reason(), TranscribeTexts::timeoutReason);
+  EXPECT_EQ(viewOf(data).reason(), TranscribeTexts::timeoutReason);
   EXPECT_EQ(service->calls.last(), u"cancel J1"_s);
   EXPECT_FALSE(fixture.package.pendingTranscript(source.id));
   EXPECT_EQ(failedReason(), u"timeout"_s);
@@ -793,8 +808,8 @@ TEST_F(Transcribing, AJobThatNeverEndsIsGivenUpAndStopEndsAnyWait) {
   ASSERT_TRUE(until([&] { return service->calls.size() >= 3; }));
   data->stop();
   EXPECT_EQ(data->state(), State::stopped);
-  EXPECT_EQ(data->reason(), TranscribeTexts::userStoppedReason);
-  EXPECT_EQ(data->actionTitle(), TranscribeTexts::tryAgain);
+  EXPECT_EQ(viewOf(data).reason(), TranscribeTexts::userStoppedReason);
+  EXPECT_EQ(viewOf(data).actionTitle(), TranscribeTexts::tryAgain);
   ASSERT_TRUE(until([&] { return service->calls.contains(u"cancel J1"_s); }));
   EXPECT_FALSE(fixture.package.pendingTranscript(source.id));
   const auto calls = service->calls.size();
@@ -813,7 +828,7 @@ TEST_F(Transcribing, AnOfflineJobResumesByItself) {
   auto episode = fixture.open();
   auto data = make(episode);
   QList<State> states;
-  QObject::connect(data.get(), &TranscribeData::stateChanged, [&] {
+  QObject::connect(data.get(), &TranscriptionJob::stateChanged, [&] {
     if (states.isEmpty() || states.last() != data->state()) states.append(data->state());
   });
   data->begin();
@@ -838,7 +853,7 @@ TEST_F(Transcribing, AWaitingJobTriesAgainOnItsBackOffWhateverReachabilitySays) 
     service->starts.push_back(std::unexpected(Failure{Failure::Kind::network, u"network"_s}));
     service->starts.push_back(job(u"done"_s, answer(reportedBack ? u"back"_s : u"offline"_s, twoWords)));
     auto episode = fixture.open();
-    auto data = make(episode, true, [&](TranscribeData::Seams& seams) {
+    auto data = make(episode, true, [&](TranscriptionJob::Seams& seams) {
       seams.connection = [&connection] { return &connection; };
       // Told that the network is back, the job does not wait out a long back-off.
       if (reportedBack) seams.firstBackOff = std::chrono::minutes(10);
@@ -864,12 +879,12 @@ TEST_F(Transcribing, WithoutAnAccountTheTranscriptIsMadeOnThisComputer) {
   QSettings(settingsFile, QSettings::IniFormat).setValue(u"transcription/builtIn"_s, true);
   data->begin();
   EXPECT_EQ(data->state(), State::consent);
-  EXPECT_TRUE(data->needsAccount());
-  EXPECT_EQ(data->title(), TranscribeTexts::localTitle);
-  EXPECT_EQ(data->actionTitle(), TranscribeTexts::here);
-  EXPECT_TRUE(data->hereTitle().isEmpty()) << "one button for the one road";
+  EXPECT_TRUE(viewOf(data).needsAccount());
+  EXPECT_EQ(viewOf(data).title(), TranscribeTexts::localTitle);
+  EXPECT_EQ(viewOf(data).actionTitle(), TranscribeTexts::here);
+  EXPECT_TRUE(viewOf(data).hereTitle().isEmpty()) << "one button for the one road";
   // Stopping it leaves nothing behind.
-  data->act();
+  viewOf(data).act();
   EXPECT_EQ(data->state(), State::working);
   data->stop();
   EXPECT_EQ(data->state(), State::stopped);
@@ -877,9 +892,9 @@ TEST_F(Transcribing, WithoutAnAccountTheTranscriptIsMadeOnThisComputer) {
   const auto source = fixture.episode.sources[0];
   EXPECT_FALSE(fs::exists(fixture.package.transcripts() / (source.id.value + ".json")));
   // Run through: English words timed inside the take, stored, and nothing sent anywhere.
-  data->act();
+  viewOf(data).act();
   ASSERT_TRUE(until([&] { return data->state() != State::working; }, 120));
-  EXPECT_EQ(data->state(), State::idle) << data->reason().toStdString();
+  EXPECT_EQ(data->state(), State::idle) << viewOf(data).reason().toStdString();
   EXPECT_TRUE(service->calls.isEmpty());
   ASSERT_TRUE(episode->transcripts().contains(source.id));
   const auto& words = episode->transcripts().at(source.id).words;
@@ -900,7 +915,7 @@ TEST_F(Transcribing, WithoutAnAccountTheTranscriptIsMadeOnThisComputer) {
   EXPECT_TRUE(eventNames().isEmpty()) << "the service's analytics hear nothing of it";
 }
 
-using Listen = TranscribeData::Seams::Listen;
+using Listen = TranscriptionJob::Seams::Listen;
 using HeardWords = StudioAudio::Dictation::HeardWords;
 using Heard = std::optional<HeardWords>;
 
@@ -920,7 +935,7 @@ TEST_F(Transcribing, TwoTracksAreOneJob) {
   const auto wait = [](const std::atomic<bool>& go, const std::stop_token& stop) {
     while (!go && !stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   };
-  auto data = make(episode, false, [&](TranscribeData::Seams& seams) {
+  auto data = make(episode, false, [&](TranscriptionJob::Seams& seams) {
     seams.canHear = [](const std::string&) { return true; };
     seams.parts = [](std::int64_t, const std::vector<VezuveVor::FrameRange>&, const std::string&) { return std::size_t(3); };
     seams.finished = [&](const std::string&, double audio, double wall) { finished.emplace(audio, wall); };
@@ -943,7 +958,7 @@ TEST_F(Transcribing, TwoTracksAreOneJob) {
 
   // Stop stops the whole job: the second track is never heard.
   data->transcribeHere();
-  ASSERT_TRUE(until([&] { return data->heardText() == u"2 of 6 parts heard"_s; })) << data->heardText().toStdString();
+  ASSERT_TRUE(until([&] { return viewOf(data).heardText() == u"2 of 6 parts heard"_s; })) << viewOf(data).heardText().toStdString();
   EXPECT_NEAR(data->progress(), 2.0 / 6.0, 1e-9) << "the bar says what the count says";
   data->stop();
   EXPECT_EQ(data->state(), State::stopped);
@@ -957,15 +972,15 @@ TEST_F(Transcribing, TwoTracksAreOneJob) {
   data->tryAgain();
   hostGoes = true;
   ASSERT_TRUE(until([&] { return episode->transcripts().contains(hostId); }));
-  ASSERT_TRUE(until([&] { return data->heardText() == u"4 of 6 parts heard"_s; })) << data->heardText().toStdString();
+  ASSERT_TRUE(until([&] { return viewOf(data).heardText() == u"4 of 6 parts heard"_s; })) << viewOf(data).heardText().toStdString();
   EXPECT_NEAR(data->progress(), 4.0 / 6.0, 1e-9);
   EXPECT_EQ(data->state(), State::working);
-  EXPECT_TRUE(data->shown()) << "one track's words are not the transcript while the other is heard";
+  EXPECT_TRUE(viewOf(data).shown()) << "one track's words are not the transcript while the other is heard";
   guestFails = true;
   guestGoes = true;
   ASSERT_TRUE(until([&] { return data->state() != State::working; }));
   EXPECT_EQ(data->state(), State::failed);
-  EXPECT_TRUE(data->shown()) << "a job that ended short still says so";
+  EXPECT_TRUE(viewOf(data).shown()) << "a job that ended short still says so";
   EXPECT_FALSE(finished) << "a job that ended short measures nothing";
 
   // Tried again, only the track still waiting is heard; the speed kept is this job's.
@@ -978,7 +993,7 @@ TEST_F(Transcribing, TwoTracksAreOneJob) {
   EXPECT_EQ(data->state(), State::idle);
   EXPECT_EQ(asked - before, 1);
   ASSERT_TRUE(episode->transcripts().contains(guestId));
-  EXPECT_FALSE(data->shown());
+  EXPECT_FALSE(viewOf(data).shown());
   ASSERT_TRUE(finished);
   EXPECT_DOUBLE_EQ(finished->first, 3.0) << "the audio this job heard";
   EXPECT_DOUBLE_EQ(finished->second, 4.0) << "the time this job took";
@@ -995,7 +1010,7 @@ TEST_F(Transcribing, ARecordingBroughtInIsHeardUnlessTurnedOff) {
     const QString package = episode->url().toLocalFile();
     std::atomic<int> heard = 0;
     std::atomic<bool> go = false;
-    auto data = make(episode, false, [&](TranscribeData::Seams& seams) {
+    auto data = make(episode, false, [&](TranscriptionJob::Seams& seams) {
       seams.canHear = [](const std::string&) { return true; };
       seams.hear = [&](const Listen& listen) -> Heard {
         while (!go && !listen.stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -1044,7 +1059,7 @@ TEST_F(Transcribing, AnEngineFailureKeepsThePartsHeardAndGoesOn) {
   speech->script = {{0, said}};
   std::vector<std::int64_t> froms;  // where each hearing began
   auto episode = fixture.open();
-  auto data = make(episode, false, [&](TranscribeData::Seams& seams) {
+  auto data = make(episode, false, [&](TranscriptionJob::Seams& seams) {
     seams.canHear = [](const std::string&) { return true; };
     seams.hear = [speech, voice, &froms](const Listen& listen) {
       froms.push_back(listen.from);
@@ -1059,19 +1074,19 @@ TEST_F(Transcribing, AnEngineFailureKeepsThePartsHeardAndGoesOn) {
   speech->failAfter = 30 * second;  // within the second piece
   data->transcribeHere();
   ASSERT_TRUE(until([&] { return data->state() == State::failed; }));
-  EXPECT_EQ(data->reason(), TranscribeTexts::partKept.arg(sentence));
-  EXPECT_EQ(data->actionTitle(), TranscribeTexts::goOn);
+  EXPECT_EQ(viewOf(data).reason(), TranscribeTexts::partKept.arg(sentence));
+  EXPECT_EQ(viewOf(data).actionTitle(), TranscribeTexts::goOn);
   EXPECT_FALSE(fs::exists(fixture.package.transcripts() / (source.id.value + ".json"))) << "nothing stored of a part";
 
   speech->failAfter = 10 * second;  // fails on it again
-  data->act();
+  viewOf(data).act();
   ASSERT_TRUE(until([&] { return data->state() == State::failed && froms.size() == 2; }));
   EXPECT_EQ(froms[1], planned[1].keepFrom) << "it goes on from the part not heard";
-  EXPECT_EQ(data->reason(), TranscribeTexts::partLeftOut.arg(sentence));
-  EXPECT_EQ(data->actionTitle(), TranscribeTexts::goOn);
+  EXPECT_EQ(viewOf(data).reason(), TranscribeTexts::partLeftOut.arg(sentence));
+  EXPECT_EQ(viewOf(data).actionTitle(), TranscribeTexts::goOn);
 
   speech->failAfter = -1;
-  data->act();
+  viewOf(data).act();
   ASSERT_TRUE(until([&] { return data->state() == State::idle; }));
   ASSERT_EQ(froms.size(), 3u);
   EXPECT_EQ(froms[2], unheardTo) << "past the part that failed twice";
@@ -1097,7 +1112,7 @@ TEST_F(Transcribing, AnEngineFailureOnOneTrackKeepsTheJobsWordsAndGoesOn) {
   std::vector<std::pair<std::int64_t, std::int64_t>> asked;  // each hearing's length and start
   std::optional<std::pair<double, double>> finished;
   const StudioAudio::Dictation::Unheard unheard{1 * second, 2 * second};
-  auto data = make(episode, false, [&](TranscribeData::Seams& seams) {
+  auto data = make(episode, false, [&](TranscriptionJob::Seams& seams) {
     seams.canHear = [](const std::string&) { return true; };
     seams.parts = [](std::int64_t, const std::vector<VezuveVor::FrameRange>&, const std::string&) { return std::size_t(3); };
     seams.finished = [&](const std::string&, double audio, double wall) { finished.emplace(audio, wall); };
@@ -1114,15 +1129,15 @@ TEST_F(Transcribing, AnEngineFailureOnOneTrackKeepsTheJobsWordsAndGoesOn) {
   data->transcribeHere();
   ASSERT_TRUE(until([&] { return data->state() != State::working; }));
   EXPECT_EQ(data->state(), State::failed);
-  EXPECT_EQ(data->reason(), TranscribeTexts::partKept.arg(QString::fromStdString(unheard.sentence(guest.name))));
-  EXPECT_EQ(data->actionTitle(), TranscribeTexts::goOn);
+  EXPECT_EQ(viewOf(data).reason(), TranscribeTexts::partKept.arg(QString::fromStdString(unheard.sentence(guest.name))));
+  EXPECT_EQ(viewOf(data).actionTitle(), TranscribeTexts::goOn);
   EXPECT_TRUE(episode->transcripts().contains(host.id)) << "the track heard whole keeps its words";
   EXPECT_FALSE(episode->transcripts().contains(guest.id)) << "nothing stored of a part";
-  EXPECT_TRUE(data->shown()) << "the job still holds the transcript's place";
+  EXPECT_TRUE(viewOf(data).shown()) << "the job still holds the transcript's place";
   EXPECT_FALSE(finished);
 
   clock += std::chrono::seconds(2);
-  data->act();
+  viewOf(data).act();
   clock += std::chrono::seconds(4);
   ASSERT_TRUE(until([&] { return data->state() != State::working; }));
   EXPECT_EQ(data->state(), State::idle);
@@ -1134,7 +1149,7 @@ TEST_F(Transcribing, AnEngineFailureOnOneTrackKeepsTheJobsWordsAndGoesOn) {
   for (const auto& word : episode->transcripts().at(guest.id).words) words.push_back(word.text);
   EXPECT_EQ(words, (std::vector<std::string>{"there", "again"}));
   EXPECT_TRUE(episode->transcripts().contains(host.id));
-  EXPECT_FALSE(data->shown());
+  EXPECT_FALSE(viewOf(data).shown());
   ASSERT_TRUE(finished);
   EXPECT_DOUBLE_EQ(finished->first, 2.0) << "the audio this job heard: the second track from its part";
   EXPECT_DOUBLE_EQ(finished->second, 4.0);
@@ -1149,8 +1164,8 @@ std::string slurp(const fs::path& path) {
 
 // A hearing here that says one word a second from where it is asked to begin, keeping what it
 // heard after every second, and tells where it began.
-TranscribeData::Seams::Hear secondsHeard(std::shared_ptr<std::vector<std::int64_t>> from,
-                                          std::shared_ptr<std::atomic<bool>> go = {}) {
+TranscriptionJob::Seams::Hear secondsHeard(std::shared_ptr<std::vector<std::int64_t>> from,
+                                           std::shared_ptr<std::atomic<bool>> go = {}) {
   return [from, go](const Listen& listen) -> Heard {
     from->push_back(listen.from);
     std::vector<VezuveVor::TimedWord> words;
@@ -1210,14 +1225,14 @@ TEST_F(Transcribing, APartThatCannotBeTrustedIsSetAsideOrHeldToTheSource) {
     const fs::path part = *package.transcriptPart(source);
     each.make(part);
     auto from = std::make_shared<std::vector<std::int64_t>>();
-    auto data = make(episode, false, [from](TranscribeData::Seams& seams) {
+    auto data = make(episode, false, [from](TranscriptionJob::Seams& seams) {
       seams.canHear = [](const std::string&) { return true; };
       seams.hear = secondsHeard(from);
     });
     data->transcribeHere();
     ASSERT_TRUE(until([&] { return data->state() != State::working; })) << each.name << ": the job never ended";
     QThreadPool::globalInstance()->waitForDone();
-    ASSERT_EQ(data->state(), State::idle) << each.name << ": " << data->reason().toStdString();
+    ASSERT_EQ(data->state(), State::idle) << each.name << ": " << viewOf(data).reason().toStdString();
     EXPECT_EQ(*from, std::vector<std::int64_t>{each.heardFrom}) << each.name;
     std::vector<std::string> words;
     for (const auto& word : episode->transcripts().at(source).words) {
@@ -1269,26 +1284,26 @@ TEST_F(Transcribing, AStoredTranscriptThatCannotBeReadIsSaidKeptAsideAndHeardAga
     EXPECT_FALSE(fs::exists(stored)) << each.name;
 
     auto from = std::make_shared<std::vector<std::int64_t>>();
-    auto data = make(episode, false, [from](TranscribeData::Seams& seams) {
+    auto data = make(episode, false, [from](TranscriptionJob::Seams& seams) {
       seams.canHear = [](const std::string&) { return true; };
       seams.hear = secondsHeard(from);
     });
     data->begin();
     EXPECT_EQ(data->state(), State::consent) << each.name;
-    EXPECT_TRUE(data->shown()) << each.name << ": the other track's words do not pass for the transcript";
+    EXPECT_TRUE(viewOf(data).shown()) << each.name << ": the other track's words do not pass for the transcript";
     const QString kept = u"transcripts/"_s + QString::fromStdString(stored.filename().string()) + u".aside"_s;
-    EXPECT_TRUE(data->reason().startsWith(TranscribeTexts::unreadableWords.arg(u"guest"_s, kept)))
-        << each.name << ": " << data->reason().toStdString();
-    EXPECT_EQ(data->actionTitle(), TranscribeTexts::here) << each.name;
+    EXPECT_TRUE(viewOf(data).reason().startsWith(TranscribeTexts::unreadableWords.arg(u"guest"_s, kept)))
+        << each.name << ": " << viewOf(data).reason().toStdString();
+    EXPECT_EQ(viewOf(data).actionTitle(), TranscribeTexts::here) << each.name;
 
-    data->act();
+    viewOf(data).act();
     ASSERT_TRUE(until([&] { return data->state() != State::working; })) << each.name;
     QThreadPool::globalInstance()->waitForDone();
-    ASSERT_EQ(data->state(), State::idle) << each.name << ": " << data->reason().toStdString();
+    ASSERT_EQ(data->state(), State::idle) << each.name << ": " << viewOf(data).reason().toStdString();
     EXPECT_EQ(from->size(), 1u) << each.name << ": only the damaged track is heard";
     EXPECT_TRUE(episode->transcripts().contains(guest)) << each.name;
     EXPECT_TRUE(episode->unreadable().empty()) << each.name;
-    EXPECT_FALSE(data->shown()) << each.name;
+    EXPECT_FALSE(viewOf(data).shown()) << each.name;
     EXPECT_TRUE(fixture.package.readTranscripts({guest}).contains(guest)) << each.name;
   }
 }
@@ -1325,18 +1340,18 @@ TEST_F(Transcribing, WordsThatCannotBeWrittenAreSaidWithTheirOwnReason) {
     each.make(episode->package().transcripts());
     auto go = std::make_shared<std::atomic<bool>>(false);
     auto from = std::make_shared<std::vector<std::int64_t>>();
-    auto data = make(episode, false, [from, go](TranscribeData::Seams& seams) {
+    auto data = make(episode, false, [from, go](TranscriptionJob::Seams& seams) {
       seams.canHear = [](const std::string&) { return true; };
       seams.hear = secondsHeard(from, go);
     });
     data->transcribeHere();
-    EXPECT_TRUE(until([&] { return data->workingHint() == each.hint; }))
-        << each.name << ": " << data->workingHint().toStdString();
+    EXPECT_TRUE(until([&] { return viewOf(data).workingHint() == each.hint; }))
+        << each.name << ": " << viewOf(data).workingHint().toStdString();
     *go = true;
     ASSERT_TRUE(until([&] { return data->state() != State::working; })) << each.name;
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(data->state(), State::failed) << each.name;
-    EXPECT_EQ(data->reason(), each.reason) << each.name;
+    EXPECT_EQ(viewOf(data).reason(), each.reason) << each.name;
     std::error_code ignored;
     fs::permissions(episode->package().transcripts(), fs::perms::owner_all, ignored);
   }
@@ -1348,11 +1363,11 @@ TEST(TranscribeTexts, LanguagesIdsAndTheLocalRoadsLanguage) {
            {"", std::nullopt}, {"en-US", u"en"_s}, {"pt-BR", u"pt"_s}, {"tur", u"tur"_s}, {"de_DE", u"de"_s},
            {"english", std::nullopt}, {"e", std::nullopt}, {"EN", u"en"_s}, {"1a", std::nullopt}}) {
     episode.language = given;
-    EXPECT_EQ(TranscribeData::language(episode), sent) << given;
+    EXPECT_EQ(TranscriptionJob::language(episode), sent) << given;
   }
-  for (const char* fine : {"J1", "job_2.a-b~c", "0"}) EXPECT_TRUE(TranscribeData::usableId(QString::fromUtf8(fine))) << fine;
+  for (const char* fine : {"J1", "job_2.a-b~c", "0"}) EXPECT_TRUE(TranscriptionJob::usableId(QString::fromUtf8(fine))) << fine;
   for (const char* refused : {"", "..", ".", "../x", "a/b", "a\\b", "a b", "-x", "%2e%2e"})
-    EXPECT_FALSE(TranscribeData::usableId(QString::fromUtf8(refused))) << refused;
+    EXPECT_FALSE(TranscriptionJob::usableId(QString::fromUtf8(refused))) << refused;
 }
 
 }  // namespace

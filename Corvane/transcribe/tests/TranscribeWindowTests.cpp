@@ -1,9 +1,9 @@
 // The transcription area in a real window under Xvfb with Mesa, over a job on a scripted service:
 // the gate's rows (consent, waiting for a connection, stopped by the service, stopped by the
 // person, and on this computer without an account) and the progress with its Stop, each pressed
-// as a person would, with one count over both tracks of an episode heard on this computer, and a take
-// heard on its own holding the place without a Stop. Screenshots
-// light and dark at two window sizes in $CORVANE_ARTIFACTS.
+// as a person would, with one count over both tracks of an episode heard on this computer (its view
+// model let go while the job works, and made again), and a take heard on its own holding the place
+// without a Stop. Screenshots light and dark at two window sizes in $CORVANE_ARTIFACTS.
 #include "Icons.hpp"
 #include "ItemTree.hpp"
 #include "MixFixture.hpp"
@@ -36,7 +36,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_TranscribePlugin)
 using namespace Corvane;
 using namespace Qt::StringLiterals;
 using Corvane::ItemTree::allNamed;
-using State = TranscribeData::State;
+using State = TranscriptionJob::State;
 using TranscribeTesting::ScriptedService;
 namespace fs = std::filesystem;
 
@@ -80,22 +80,23 @@ TEST(TranscribeWindow, EveryRowShowsItsTextsAndItsButtonsAct) {
       fixture.tone("voice", 60, 0);
       auto service = std::make_shared<ScriptedService>();
       bool signedIn = true;
-      TranscribeData::Seams seams;
+      TranscriptionJob::Seams seams;
       seams.service = [service] { return service; };
       seams.transfer = std::make_shared<Transfer>();
       seams.hosted = [&signedIn] { return signedIn; };
       seams.settings = [settingsFile] { return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat); };
-      seams.hear = [](const TranscribeData::Seams::Listen&) { return std::optional<StudioAudio::Dictation::HeardWords>{}; };
+      seams.hear = [](const TranscriptionJob::Seams::Listen&) { return std::optional<StudioAudio::Dictation::HeardWords>{}; };
       seams.canHear = [](const std::string&) { return true; };
       seams.now = [] { return std::chrono::steady_clock::now(); };
       seams.poll = std::chrono::hours(1);
       seams.firstBackOff = std::chrono::hours(1);
-      auto data = std::make_shared<TranscribeData>(fixture.open(), seams);
+      auto data = std::make_shared<TranscriptionJob>(fixture.open(), seams);
+      auto view = std::make_unique<TranscribeData>(data);
 
       QQmlApplicationEngine engine;
       engine.addImportPath(u"qrc:/"_s);
       Icons::install(&engine);
-      engine.setInitialProperties({{u"job"_s, QVariant::fromValue<QObject*>(data.get())},
+      engine.setInitialProperties({{u"transcribe"_s, QVariant::fromValue<QObject*>(view.get())},
                                    {u"width"_s, size.width},
                                    {u"height"_s, size.height}});
       engine.loadData(R"(
@@ -104,15 +105,16 @@ import Corvane.Design
 import Corvane.Transcribe
 Window {
     id: shown
-    property QtObject job
+    property QtObject transcribe
     visible: true
     color: Theme.colors.bg
-    TranscribeArea { anchors.fill: parent; job: shown.job }
+    TranscribeArea { anchors.fill: parent; transcribe: shown.transcribe }
 })");
       ASSERT_FALSE(engine.rootObjects().isEmpty());
       auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
       ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
       QQuickItem* root = window->contentItem();
+      QQuickItem* area = root->childItems().first();
       const QString tag = (dark ? u"dark-"_s : u"light-"_s) + QString::number(size.width) + u"x"_s +
                           QString::number(size.height);
       const auto shot = [&](const QString& name) {
@@ -158,8 +160,9 @@ Window {
 
       // Without an account the road on this computer is the one button.
       signedIn = false;
-      auto local = std::make_shared<TranscribeData>(fixture.open(), seams);
-      window->contentItem()->childItems().first()->setProperty("job", QVariant::fromValue<QObject*>(local.get()));
+      auto local = std::make_shared<TranscriptionJob>(fixture.open(), seams);
+      view = std::make_unique<TranscribeData>(local);
+      area->setProperty("transcribe", QVariant::fromValue<QObject*>(view.get()));
       local->begin();
       ASSERT_TRUE(until([&] { return textOf(root, u"transcribeTitle"_s) == TranscribeTexts::localTitle; }));
       EXPECT_EQ(shown(root, u"transcribeAction"_s)->property("title").toString(), TranscribeTexts::here);
@@ -180,7 +183,7 @@ Window {
       listening.parts = [](std::int64_t frames, const std::vector<VezuveVor::FrameRange>&, const std::string&) {
         return std::size_t(frames / 48000);
       };
-      listening.hear = [hostFrames](const TranscribeData::Seams::Listen& listen) {
+      listening.hear = [hostFrames](const TranscriptionJob::Seams::Listen& listen) {
         using Words = std::optional<StudioAudio::Dictation::HeardWords>;
         if (listen.frames == hostFrames) {
           listen.progress(1.0, 2, 2);
@@ -191,8 +194,9 @@ Window {
         return Words();
       };
       const auto opened = pair.open();
-      auto here = std::make_shared<TranscribeData>(opened, listening);
-      window->contentItem()->childItems().first()->setProperty("job", QVariant::fromValue<QObject*>(here.get()));
+      auto here = std::make_shared<TranscriptionJob>(opened, listening);
+      view = std::make_unique<TranscribeData>(here);
+      area->setProperty("transcribe", QVariant::fromValue<QObject*>(view.get()));
       here->begin();
       ASSERT_TRUE(until([&] { return shown(root, u"transcribeAction"_s) != nullptr; }));
       press(window, shown(root, u"transcribeAction"_s));
@@ -206,6 +210,14 @@ Window {
         return std::abs(shown(root, u"transcribeProgress"_s)->property("value").toDouble() - 0.5) < 0.02;
       })) << "the bar stands at half, as the count";
       shot(u"local-parts"_s);
+      // The view model goes while the job works (the stage is left) and comes back: the area lets
+      // go of it without a fault, and a new one finds the job where it has got to.
+      view.reset();
+      ASSERT_TRUE(until([&] { return shown(root, u"transcribeArea"_s) == nullptr; }));
+      view = std::make_unique<TranscribeData>(here);
+      area->setProperty("transcribe", QVariant::fromValue<QObject*>(view.get()));
+      ASSERT_TRUE(until([&] { return textOf(root, u"transcribePieces"_s) == heard; }));
+      EXPECT_EQ(here->state(), State::working);
       press(window, shown(root, u"transcribeStop"_s));
       ASSERT_TRUE(until([&] { return here->state() == State::stopped; }));
       EXPECT_EQ(textOf(root, u"transcribePieces"_s), QString());
@@ -219,15 +231,16 @@ Window {
       // The engine fails on a part: the row names it and offers Go on, which hears from that part
       // and stores the whole, the word heard before it kept.
       auto failing = seams;
-      failing.hear = [](const TranscribeData::Seams::Listen& listen) {
+      failing.hear = [](const TranscriptionJob::Seams::Listen& listen) {
         const std::int64_t from = listen.from;
         StudioAudio::Dictation::HeardWords heard{{{"Hello", from + 48000, from + 72000}}, std::nullopt};
         if (from == 0) heard.unheard = StudioAudio::Dictation::Unheard{20 * 48000, 40 * 48000};
         return std::optional{heard};
       };
       const auto reopened = fixture.open();
-      auto partly = std::make_shared<TranscribeData>(reopened, failing);
-      window->contentItem()->childItems().first()->setProperty("job", QVariant::fromValue<QObject*>(partly.get()));
+      auto partly = std::make_shared<TranscriptionJob>(reopened, failing);
+      view = std::make_unique<TranscribeData>(partly);
+      area->setProperty("transcribe", QVariant::fromValue<QObject*>(view.get()));
       partly->begin();
       ASSERT_TRUE(until([&] { return shown(root, u"transcribeAction"_s) != nullptr; }));
       press(window, shown(root, u"transcribeAction"_s));
@@ -250,8 +263,9 @@ Window {
       MixTesting::MixEpisode taken(1);
       taken.tone("voice", 2, 0);
       const auto held = taken.open();
-      auto alone = std::make_shared<TranscribeData>(held, seams);
-      window->contentItem()->childItems().first()->setProperty("job", QVariant::fromValue<QObject*>(alone.get()));
+      auto alone = std::make_shared<TranscriptionJob>(held, seams);
+      view = std::make_unique<TranscribeData>(alone);
+      area->setProperty("transcribe", QVariant::fromValue<QObject*>(view.get()));
       const auto let = std::make_shared<bool>(false);
       const auto takeSource = taken.episode.sources[0].id;
       const auto words = [](std::shared_ptr<bool> let, VezuveVor::EntityID source) -> QCoro::Task<OpenEpisode::Stored> {
@@ -268,6 +282,7 @@ Window {
       ASSERT_TRUE(until([&] { return shown(root, u"transcribeArea"_s) == nullptr; }));
       EXPECT_TRUE(held->transcripts().contains(takeSource));
       window->close();
+      view.reset();
     }
   }
 }
