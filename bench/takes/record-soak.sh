@@ -2,9 +2,10 @@
 # A day of takes in the studio's window (Corvane/record/tests/record_soak_test.py): TAKES rounds
 # (80) of a TAKE_SECONDS (4) take from two virtual microphones on a private PipeWire, heard by the
 # smallest Whisper model while it records, then Stop, Edit, Mix, Edit and Record, with the studio
-# pinned to --cores (8-11). Reports the studio's resident memory once each round's work is done
-# and how much it grew a take after the first five, beside the goal of at most 1 MiB, and the most
-# it held while a take recorded, beside the goal of at most 500 MiB.
+# pinned to --cores (8-11). Reports the studio's resident memory once each round's work is done (the
+# least over the two idle seconds after it) and how much it grew a take after the first five, beside
+# the goal of at most 1 MiB, and the most it held while a take recorded, beside the goal of at most
+# 500 MiB.
 # usage: bench/takes/record-soak.sh BUILD [--takes 80] [--cores 8-11]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)

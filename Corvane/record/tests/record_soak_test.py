@@ -10,10 +10,10 @@ soak of scripts/soak and scripts/soak-asan makes more) and TAKE_SECONDS how long
 (3). The studio's standard error is kept in $CORVANE_ARTIFACTS/record-soak-errors.txt.
 
 The studio's resident memory is logged every round once the round's work is done (the stages
-switched and, with Whisper, the take's transcripts stored), with the most it held while the take
-recorded; at the end, how much it grew a take after the first five (least squares), written with
-the rounds' figures to $CORVANE_ARTIFACTS/record-soak-memory.json (bench/takes/record-soak.sh reports
-it).
+switched and, with Whisper, the take's transcripts stored), as the least it holds over the two idle
+seconds that follow, with the most it held while the take recorded; at the end, how much it grew a
+take after the first five (least squares), written with the rounds' figures to
+$CORVANE_ARTIFACTS/record-soak-memory.json (bench/takes/record-soak.sh reports it).
 
   under-xvfb.sh with-pipewire.sh python3 record_soak_test.py CORVANE MAKE_EPISODE
 """
@@ -209,7 +209,14 @@ class RecordSoak(unittest.TestCase):
                     sources = [take["source"] for take in self.takes()[-2:]]
                     self.assertTrue(eventually(lambda: not self.unheard(sources), tries=600, pause=0.2),
                                     f"take {number}: {self.unheard(sources)} not heard")
-                settled.append(resident_mib(studio))
+                # What the round's work freed goes back to the system within moments of its end (the
+                # pages a stage's page and a take's hearing held, the script engine's garbage): the
+                # figure that stays is the least the studio holds while it stands idle for two seconds.
+                idle = [resident_mib(studio)]
+                for _ in range(20):
+                    time.sleep(0.1)
+                    idle.append(resident_mib(studio))
+                settled.append(min(idle))
                 print(f"soak: take {number}, the studio's resident memory {settled[-1]} MiB after it, at most "
                       f"{during[-1]} MiB while it recorded", file=sys.stderr, flush=True)
             growth = growth_per_take(settled)
