@@ -13,7 +13,8 @@ The first frame counts when the main thread hears it was swapped; the time the r
 it, when it is on the screen, is printed beside it.
 Without --library the studio starts on the user's own home; with it, on a new home used on this
 computer whose library holds N one-hour episodes with transcripts (`bench-said make`), so that it
-opens at home. --marks prints, step by step, the median time from the program's start to each of
+opens at home, and every run (the bare window's too) keeps what it writes (stores, shader caches)
+in that home. --marks prints, step by step, the median time from the program's start to each of
 the studio's start-up marks (CORVANE_STARTUP_MARKS) and what each step took.
 """
 import json
@@ -26,8 +27,14 @@ import tempfile
 import time
 
 
-def run(command, idle_seconds, marks=None):
+def run(command, idle_seconds, marks=None, home=None):
     env = dict(os.environ, CORVANE_FIRST_FRAME_REPORT="1")
+    if home:
+        # Everything a run keeps (the libraries' stores, Qt's and Mesa's shader caches, warmed by the
+        # first run) stays in the new home, not in the user's own.
+        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                   XDG_STATE_HOME=os.path.join(home, ".local", "state"))
     if marks is not None:
         env["CORVANE_STARTUP_MARKS"] = "1"
     errors = tempfile.TemporaryFile("w+") if marks is not None else subprocess.DEVNULL
@@ -103,16 +110,16 @@ def main():
     versus = [os.path.join(other, "Corvane/app/corvane")] + studio[1:] if other else None
     marks = {} if with_marks else None
     try:
-        run(studio, 0.2)  # warm the file cache and the shader cache
+        run(studio, 0.2, home=home)  # warm the file cache and the shader cache
         if versus:
-            run(versus, 0.2)
-        run(bare, 0.2)
+            run(versus, 0.2, home=home)
+        run(bare, 0.2, home=home)
         a, b, c = [], [], []
         for _ in range(runs):
-            a.append(run(studio, 2.0, marks))
+            a.append(run(studio, 2.0, marks, home=home))
             if versus:
-                c.append(run(versus, 2.0))
-            b.append(run(bare, 2.0))
+                c.append(run(versus, 2.0, home=home))
+            b.append(run(bare, 2.0, home=home))
     finally:
         if home:
             shutil.rmtree(home, True)
