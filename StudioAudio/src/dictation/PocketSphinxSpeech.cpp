@@ -181,10 +181,12 @@ struct PocketSphinxSpeech::Kept {
   }
   // A decoder that is not kept is freed here, outside the lock.
   void give(std::unique_ptr<Decoder> decoder) {
-    decoder->start->restore();
     {
       std::lock_guard held(lock);
-      if (holds > 0 && !idle) idle = std::move(decoder);
+      if (holds > 0 && !idle) {
+        decoder->start->restore();
+        idle = std::move(decoder);
+      }
     }
     decoder.reset();
   }

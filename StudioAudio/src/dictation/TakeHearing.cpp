@@ -1,7 +1,6 @@
 #include "StudioAudio/dictation/TakeHearing.hpp"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -356,10 +355,6 @@ std::vector<std::optional<std::vector<TimedWord>>> TakeHearing::finish(const std
     std::vector<std::jthread> lanes;
     for (std::size_t lane = 0; lane < shared_->lanes; ++lane) lanes.emplace_back(rest, lane);
   }
-#ifdef __GLIBC__
-  // The decoding's memory, freed by now, goes back to the system before the words are stored.
-  (void)::malloc_trim(0);
-#endif
   return out;
 }
 
