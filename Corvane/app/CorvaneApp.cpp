@@ -91,10 +91,6 @@ CorvaneApp::Started CorvaneApp::start() {
     qWarning("the older cache %s could not be removed", qPrintable(DataFolder::older(launch_->caches)));
   // The Whisper models' downloads the settings' card runs, for the transcription's offer of one.
   SpeechModels::useDownloads(SpeechModelsData::downloads());
-  // Made now, the connection has its first report long before a sign-in can fail and ask it
-  // whether the computer is offline.
-  if (seams_.connection) seams_.connection();
-  built(Step::connection);
 
   desk_ = new Desk(this);
   // A quit waits for every episode save; a last save that failed is tried once more, and what
@@ -158,6 +154,10 @@ CorvaneApp::Started CorvaneApp::start() {
 void CorvaneApp::contentShown() {
   if (shown_ || !window_) return;
   shown_ = true;
+  // Made as the window first shows (its network backend is read then, not before the first
+  // frame), the connection has its first report long before a sign-in can fail and ask it
+  // whether the computer is offline; the welcome's own look at it makes it sooner where asked.
+  if (seams_.connection) seams_.connection();
   delegate_.desk = desk_;
   detach(library_->refresh(), library_.get());
   detach(sounds_->prepare(), sounds_.get());

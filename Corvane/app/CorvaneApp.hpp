@@ -38,7 +38,6 @@ class CorvaneApp : public QObject {
     delegate,      // the application delegate, with no desk and no engine client
     launch,        // the launch options, read once
     claim,         // this studio's claim on its library (a second start raises the first and goes)
-    connection,    // the network's reachability watched, so that its first report comes early
     desk,          // the desk, with no open episode
     showStore,     // the show store on the episodes folder and the user settings
     soundLibrary,  // the sound library on the support folder, nothing read yet

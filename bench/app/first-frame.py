@@ -15,7 +15,8 @@ Without --library the studio starts on the user's own home; with it, on a new ho
 computer whose library holds N one-hour episodes with transcripts (`bench-said make`), so that it
 opens at home, and every run (the bare window's too) keeps what it writes (stores, shader caches)
 in that home. --marks prints, step by step, the median time from the program's start to each of
-the studio's start-up marks (CORVANE_STARTUP_MARKS) and what each step took.
+the studio's start-up marks (CORVANE_STARTUP_MARKS) and what each step took, and beside them the
+bare window's, which marks the steps both take.
 """
 import json
 import os
@@ -109,6 +110,7 @@ def main():
     # The other build's studio, started the same way.
     versus = [os.path.join(other, "Corvane/app/corvane")] + studio[1:] if other else None
     marks = {} if with_marks else None
+    bare_marks = {} if with_marks else None
     try:
         run(studio, 0.2, home=home)  # warm the file cache and the shader cache
         if versus:
@@ -119,7 +121,7 @@ def main():
             a.append(run(studio, 2.0, marks, home=home))
             if versus:
                 c.append(run(versus, 2.0, home=home))
-            b.append(run(bare, 2.0, home=home))
+            b.append(run(bare, 2.0, bare_marks, home=home))
     finally:
         if home:
             shutil.rmtree(home, True)
@@ -159,7 +161,10 @@ def main():
         for name, times in sorted(marks.items(), key=lambda item: statistics.median(t[0] for t in item[1])):
             at = statistics.median(t[0] for t in times)
             cpu = statistics.median(t[1] for t in times)
-            print(f"  {name:14} {at:8.1f} {at - before:+8.1f}   cpu {cpu:8.1f}")
+            line = f"  {name:14} {at:8.1f} {at - before:+8.1f}   cpu {cpu:8.1f}"
+            if name in bare_marks:
+                line += f"   bare window {statistics.median(t[0] for t in bare_marks[name]):8.1f}"
+            print(line)
             before = at
 
 

@@ -44,7 +44,7 @@ namespace {
 
 const std::pair<Step, const char*> stepNames[] = {
     {Step::delegate, "delegate"}, {Step::launch, "launch"},          {Step::claim, "claim"},
-    {Step::connection, "connection"}, {Step::desk, "desk"},         {Step::showStore, "show store"},   {Step::soundLibrary, "sound library"},
+    {Step::desk, "desk"},         {Step::showStore, "show store"},   {Step::soundLibrary, "sound library"},
     {Step::library, "library"},   {Step::firstRoute, "first route"}, {Step::session, "session"},
     {Step::router, "router"},     {Step::agents, "agents"},          {Step::producer, "producer"},
     {Step::fonts, "fonts"},       {Step::fileLimit, "file limit"},   {Step::window, "window"},
@@ -189,7 +189,7 @@ TEST_F(Startup, TakesEveryStepInOrderEachSeamInItsOwn) {
   const QString episodes = QDir(home.path()).filePath(u"Music/Corvane"_s);
   EXPECT_EQ(stepsOf(u"launch read"_s), QStringList{u"launch"_s});
   EXPECT_EQ(stepsOf(u"claim "_s + episodes), QStringList{u"claim"_s});
-  EXPECT_EQ(stepsOf(u"connection watched"_s), QStringList{u"connection"_s}) << "before any sign-in can fail";
+  EXPECT_TRUE(journal.filter(u"connection watched"_s).isEmpty()) << "not before the window's first frame";
   EXPECT_EQ(stepsOf(u"settings"_s), QStringList{u"show store"_s});
   EXPECT_EQ(stepsOf(u"backend read"_s), QStringList{u"session"_s}) << "the session reads the user settings";
   EXPECT_EQ(StudioSettings().fileName(), QDir(home.path()).filePath(u".config/corvane/corvane.conf"_s))
@@ -365,6 +365,7 @@ TEST_F(Startup, TheFirstShowingHandsOverTheDeskAndStartsTheWorkOnce) {
   CorvaneApp app(seams());
   ASSERT_EQ(app.start(), CorvaneApp::Started::running);
   app.contentShown();
+  EXPECT_EQ(journal.filter(u"connection watched"_s).size(), 1) << "long before any sign-in can fail";
   EXPECT_EQ(app.delegate().desk, app.desk());
   // No engine program in the fake agents: no engine client for the quit to close.
   EXPECT_EQ(app.delegate().ostrel, nullptr);

@@ -10,7 +10,8 @@ Item {
     // the panel's size or the appearance changes, not with every frame the window draws: for a
     // large panel that stays put, as the main panel does (drawn in software, its two shadows
     // took a fifth of every frame). The texture's frame is whole points wider than the wide
-    // shadow's reach, so where the panel lies on whole pixels each texel lies on its pixel.
+    // shadow's reach, so where the panel lies on whole pixels each texel lies on its pixel. The
+    // window's first frame draws them straight, which is sooner; the textures come with the next.
     property bool cached: false
     anchors.fill: parent
     z: -1
@@ -35,7 +36,7 @@ Item {
         clip: clips
         // A band drawn into a texture of its own, so that the frames after show only the bands,
         // not a texture of the whole panel that is empty inside.
-        layer.enabled: clips && panel.cached
+        layer.enabled: clips && panel.cached && panel.WindowFrames.firstShown
         Item {
             x: drawn.margin - parent.area.x
             y: drawn.margin - parent.area.y
@@ -53,7 +54,7 @@ Item {
         y: -margin
         width: Math.ceil(panel.width) + 2 * margin
         height: Math.ceil(panel.height) + 2 * margin
-        layer.enabled: panel.cached && !hollow
+        layer.enabled: panel.cached && panel.WindowFrames.firstShown && !hollow
 
         // The inside left out, on whole points: clear of the rounded corners and of the surface's
         // softened edge.

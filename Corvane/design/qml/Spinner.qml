@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import QtQuick.Window
 import Corvane.Design
 
 // The small indeterminate spinner: three quarters of a ring in the secondary label colour,
@@ -10,17 +9,10 @@ Item {
     objectName: "spinner"
     implicitWidth: 14
     implicitHeight: 14
-    // Whether the window has shown a frame since the spinner was made: its turning starts then. A
-    // turning spinner asks the window's main thread for every frame, and in the window's first one
-    // that held the main thread waiting on the render thread's later frames before it heard that
-    // the first was on the screen (and began reading the library). The first frame draws it
-    // unturned either way.
-    property bool shown: false
-    Connections {
-        target: spinner.Window.window
-        enabled: !spinner.shown
-        function onFrameSwapped() { spinner.shown = true }
-    }
+    // It turns once the window has shown its first frame. A turning spinner asks the window's main
+    // thread for every frame, and in the window's first one that held the main thread waiting on
+    // the render thread's later frames before it heard that the first was on the screen (and began
+    // reading the library). The first frame draws it unturned either way.
 
     Shape {
         anchors.fill: parent
@@ -45,6 +37,6 @@ Item {
         to: 360
         duration: 900
         loops: Animation.Infinite
-        running: spinner.visible && spinner.shown
+        running: spinner.visible && spinner.WindowFrames.firstShown
     }
 }

@@ -51,7 +51,8 @@ Item {
     // it: drawn again only when what they show changes (the glass's place in the light, size,
     // shape or appearance), not with every frame the window draws. The texture's frame is whole
     // points wider than the shadow's reach, so where the glass lies on whole pixels each texel
-    // lies on its pixel and the glass shows exactly what the shaders drew.
+    // lies on its pixel and the glass shows exactly what the shaders drew. The window's first
+    // frame draws them straight, which is sooner; the texture comes with the next.
     Item {
         id: drawn
         readonly property real reach: 54.5
@@ -61,7 +62,7 @@ Item {
         width: Math.ceil(glass.width) + 2 * margin
         height: Math.ceil(glass.height) + 2 * margin
         z: -1
-        layer.enabled: glass.cached
+        layer.enabled: glass.cached && glass.WindowFrames.firstShown
 
         ShaderEffect {
             objectName: "glassShadow"

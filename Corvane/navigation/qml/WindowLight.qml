@@ -9,9 +9,10 @@ Item {
     objectName: "windowLight"
     // Whether it is drawn once into a texture and shown from it, drawn again only when the
     // window's size or the appearance changes: drawn in software with every frame, the glows'
-    // two window-wide gradients took two fifths of each.
+    // two window-wide gradients took two fifths of each. The window's first frame draws it
+    // straight, which is sooner; the texture is made with the next.
     property bool cached: true
-    layer.enabled: cached
+    layer.enabled: cached && WindowFrames.firstShown
     // Whether each glow is drawn over the square its reach covers within the window rather than
     // over the whole window: beyond its reach a glow is wholly transparent and changes no pixel,
     // and its window-wide gradient took a third of the window's first frame.

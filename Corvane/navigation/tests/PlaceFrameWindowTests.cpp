@@ -16,12 +16,15 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
@@ -250,6 +253,34 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer) {
   QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(palette).center().toPoint());
   EXPECT_FALSE(navigation->router()->isPaletteOpen());
   EXPECT_EQ(opened.count(), 2);
+}
+
+TEST(StudioPlace, AWindowsFirstFrameDrawsTheLightStraightAndTheFramesAfterFromItsTexture) {
+  QQmlComponent component(engine);
+  component.setData("import QtQuick\nimport Corvane.Navigation\n"
+                    "Window { width: 320; height: 200; WindowLight { anchors.fill: parent } }",
+                    QUrl());
+  std::unique_ptr<QQuickWindow> other(qobject_cast<QQuickWindow*>(component.create()));
+  ASSERT_TRUE(other) << component.errorString().toStdString();
+  auto* light = named(other->contentItem(), u"windowLight"_s);
+  ASSERT_NE(light, nullptr);
+  const QQmlProperty layered(light, u"layer.enabled"_s);
+  EXPECT_FALSE(layered.read().toBool()) << "no frame shown yet";
+  QSignalSpy swapped(other.get(), &QQuickWindow::frameSwapped);
+  other->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return layered.read().toBool(); }, 5000));
+  EXPECT_GE(swapped.count(), 1) << "the texture comes after a frame was on the screen";
+
+  // An item that comes into the window later reads the same at once; out of any window, not yet.
+  QQmlComponent later(engine);
+  later.setData("import QtQuick\nimport Corvane.Design\nItem { property bool shown: WindowFrames.firstShown }", QUrl());
+  std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(later.create()));
+  ASSERT_TRUE(item) << later.errorString().toStdString();
+  EXPECT_FALSE(item->property("shown").toBool());
+  item->setParentItem(other->contentItem());
+  EXPECT_TRUE(item->property("shown").toBool());
+  item.reset();
 }
 
 TEST(StudioPlace, EscapeAndGoingElsewhereCloseTheMenus) {
