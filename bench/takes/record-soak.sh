@@ -4,8 +4,8 @@
 # smallest Whisper model while it records, then Stop, Edit, Mix, Edit and Record, with the studio
 # pinned to --cores (8-11). Reports the studio's resident memory once each round's work is done (the
 # least over the two idle seconds after it) and how much it grew a take after the first five, beside
-# the goal of at most 1 MiB, and the most it held while a take recorded, beside the goal of at most
-# 500 MiB.
+# the goal of at most 1 MB (10^6 bytes), and the most it held while a take recorded, beside the goal
+# of at most 500 MB.
 # usage: bench/takes/record-soak.sh BUILD [--takes 80] [--cores 8-11]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -40,8 +40,11 @@ except OSError:
 growth, during = figures["growthMiBPerTake"], max(figures["duringTakeMiB"])
 print(f"{figures['takes']} takes of {figures['takeSeconds']:g} s{', heard by Whisper' if figures['heard'] else ''}: "
       f"resident {figures['settledMiB'][0]} MiB after the first, {figures['settledMiB'][-1]} MiB after the last")
+# The goals are in megabytes (10^6 bytes); the soak reads mebibytes.
+mb = 1024 * 1024 / 1e6
 if growth is not None:
-    print(f"growth after the first five takes: {growth:+.2f} MiB a take (goal at most 1: "
-          f"{'met' if growth <= 1 else 'missed'})")
-print(f"most resident while a take recorded: {during} MiB (goal at most 500: {'met' if during <= 500 else 'missed'})")
+    print(f"growth after the first five takes: {growth:+.2f} MiB ({growth * mb:+.2f} MB) a take (goal at most 1 MB: "
+          f"{'met' if growth * mb <= 1 else 'missed'})")
+print(f"most resident while a take recorded: {during} MiB ({during * mb:.0f} MB) (goal at most 500 MB: "
+      f"{'met' if during * mb <= 500 else 'missed'})")
 PY
