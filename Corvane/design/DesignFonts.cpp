@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QResource>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -29,9 +30,18 @@ QStringList DesignFonts::registerFiles(const QStringList& provided) {
     if (provided.contains(name)) continue;
     const QString path = u":/Corvane/Design/fonts/"_s + name;
     if (!QFile::exists(path)) continue;  // a missing file is skipped without notice
-    if (QFontDatabase::addApplicationFont(path) >= 0) done.append(name);
+    if (registerBuiltIn(path) >= 0) done.append(name);
   }
   return done;
+}
+
+int DesignFonts::registerBuiltIn(const QString& path) {
+  const QResource resource(path);
+  // A packed resource has no bytes of its own to point at.
+  if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+    return QFontDatabase::addApplicationFont(path);
+  return QFontDatabase::addApplicationFontFromData(
+      QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())));
 }
 
 namespace {

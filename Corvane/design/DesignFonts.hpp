@@ -21,6 +21,11 @@ struct DesignFonts {
   // Registers those of `files()` that are not in `provided` (fonts the process already has);
   // missing files are skipped. Gives the files registered.
   static QStringList registerFiles(const QStringList& provided);
+  // Registers a font file of the program's resources where it lies in the program, as the font
+  // database's id (-1 where it is not a font). Registered by its path, the database would read
+  // the whole file onto the heap and keep that copy (9 MB for the design typeface's 18 files), and
+  // every page of it would be read in; the typeface reads only the parts that are drawn.
+  static int registerBuiltIn(const QString& path);
 
   // The families the type scale draws with on this system.
   static QString systemFamily();  // the design typeface

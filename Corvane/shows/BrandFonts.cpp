@@ -3,7 +3,6 @@
 #include "DesignFonts.hpp"
 
 #include <QDir>
-#include <QFontDatabase>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -40,7 +39,7 @@ std::vector<Brand::Font> BrandFonts::carried(const QStringList& files) {
 
 bool BrandFonts::registered() {
   static const bool done = [] {
-    for (const QString& file : found()) QFontDatabase::addApplicationFont(file);
+    for (const QString& file : found()) DesignFonts::registerBuiltIn(file);
     return DesignFonts::registered();
   }();
   return done;

@@ -23,3 +23,10 @@ TEST(DesignFonts, FilesTheProcessAlreadyHasAreNotRegisteredAgain) {
   EXPECT_EQ(DesignFonts::registerFiles(upright), files.mid(9));
   EXPECT_EQ(DesignFonts::registerFiles({}), files);
 }
+
+TEST(DesignFonts, ABuiltInFileIsRegisteredWhereItLies) {
+  const int id = DesignFonts::registerBuiltIn(QStringLiteral(":/Corvane/Design/fonts/Inter-Bold.otf"));
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(QFontDatabase::applicationFontFamilies(id), QStringList{DesignFonts::systemFamily()});
+  EXPECT_EQ(DesignFonts::registerBuiltIn(QStringLiteral(":/Corvane/Design/fonts/none.otf")), -1);
+}

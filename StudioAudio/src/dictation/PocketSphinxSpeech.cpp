@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "SpeechLocale.hpp"
+#include "StudioAudio/dictation/HeardDictionary.hpp"
 
 namespace StudioAudio {
 namespace {
@@ -467,7 +468,9 @@ std::unique_ptr<Transcriber> PocketSphinxSpeech::transcriber(std::string_view lo
   auto decoder = std::make_unique<Decoder>();
   std::string hmm = (model_ / "en-us").string();
   std::string lm = (model_ / "en-us.lm.bin").string();
-  std::string dict = (model_ / "cmudict-en-us.dict").string();
+  // The decoder reads its dictionary while it loads; only the words its model knows are given.
+  const auto heard = HeardDictionary::make(model_ / "cmudict-en-us.dict", model_ / "en-us.lm.bin");
+  std::string dict = heard ? heard->path() : (model_ / "cmudict-en-us.dict").string();
   // Silence stays in the features so that frame numbers are times; pauses are judged here.
   decoder->config = api().cmd_ln_init(nullptr, api().ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(),
                                 "-samprate", "16000", "-remove_silence", "no", "-logfn", "/dev/null", nullptr);
