@@ -9,5 +9,6 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 "$build/bench/app/bench-said" make "$folder" 300 >/dev/null
-export LC_ALL=C.UTF-8 TZ=UTC
+# What the page's script engine caches goes in the bench's own folder, not the user's.
+export LC_ALL=C.UTF-8 TZ=UTC XDG_CACHE_HOME="$folder/cache"
 "$top/Corvane/testing/under-xvfb.sh" "$build/bench/app/bench-home-frames" "$folder" "${2:-5}" 2>/dev/null

@@ -10,7 +10,10 @@ shift
 export XDG_DATA_HOME=$build/whisper-models
 model=$("$build/tools/cvtool/cvtool" models path default 2>/dev/null || "$build/tools/cvtool/cvtool" models download default)
 work=$build/bench-takes
-mkdir -p "$work"
+mkdir -p "$work/home"
+# The session bus, the keyring and the sound server keep what they write in the bench's own home.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \
+  XDG_STATE_HOME=$work/home/.local/state
 exec "$top/Corvane/testing/under-xvfb.sh" "$top/native-engine/tests/pipewire/with-pipewire.sh" \
   /usr/bin/python3 "$top/bench/takes/take_hearing.py" "$build/Corvane/app/corvane" \
   "$build/Corvane/episodescreen/corvane-make-episode" "$build/neural-voice/neural-voice" "$work" \
