@@ -3,7 +3,9 @@
 talking for MINUTES, each spoken in real time into a virtual microphone of a private PipeWire of
 its own, recorded from the record stage's button on the cores given; how far each track was heard
 90 s into the take and every minute, the studio's processor use by thread (the hearing, the
-window's render thread, its main thread, the rest) over the take, then from "Stop recording" to
+window's render thread, its main thread, the rest) over the take, the most resident memory it held
+while the take recorded (beside the goal of 500 MB) and after it until its transcripts were stored,
+then from "Stop recording" to
 each track's transcript stored (`transcripts/<source>.json`) and to its last words shown in the
 edit stage; a dropped cycle shows as the record stage's warning of audio not kept.
 
@@ -106,6 +108,12 @@ def stored(package, source):
         return None
 
 
+def resident_mib(pid):
+    """The studio's resident memory now, in MiB, from the kernel's own count."""
+    with open(f"/proc/{pid}/status") as status:
+        return int(next(line for line in status if line.startswith("VmRSS:")).split()[1]) / 1024
+
+
 def take(args, minutes, work):
     tracks = os.path.join(work, f"tracks-{minutes}.wav")
     truth = os.path.join(work, f"long-{minutes}.json")
@@ -164,8 +172,11 @@ def take(args, minutes, work):
         before = threads(studio.process.pid)
         lags = []
         minute = 1
+        # A piece's hearing holds its memory for a moment: the studio is looked at five times a second.
+        most = resident_mib(studio.process.pid)
         while time.monotonic() - begun < length - 0.5:
-            time.sleep(1)
+            time.sleep(0.2)
+            most = max(most, resident_mib(studio.process.pid))
             at = time.monotonic() - begun
             if (at >= 90 and not any(seconds == 90 for seconds, _ in lags)) or at >= 60 * minute:
                 lags.append((90 if at < 60 * minute else 60 * minute, [heard_to(package, s) for s in sources]))
@@ -179,7 +190,9 @@ def take(args, minutes, work):
         assert answer.startswith("drive pressed"), answer + "\n" + studio.ask("controls")
         ready = {}
         last_words = {}
+        most_after = resident_mib(studio.process.pid)
         while time.monotonic() - stopping < 300 and len(ready) < len(sources):
+            most_after = max(most_after, resident_mib(studio.process.pid))
             for source in sources:
                 if source not in ready:
                     words = stored(package, source)
@@ -200,6 +213,11 @@ def take(args, minutes, work):
         busiest = sorted(used.items(), key=lambda item: -item[1])[:6]
         print("  busiest threads: " + ", ".join(f"{name} {100 * value / during:.0f} %" for name, value in busiest))
         print("  the take's audio all kept" if not lost else "  the record stage said part of the take was not kept")
+        # The goal is in megabytes (10^6 bytes).
+        mb = 1024 * 1024 / 1e6
+        print(f"  most resident while the take recorded: {most:.0f} MiB ({most * mb:.0f} MB; goal at most 500 MB: "
+              f"{'met' if most * mb <= 500 else 'missed'}); after Stop, until its transcripts were stored: "
+              f"{most_after:.0f} MiB ({most_after * mb:.0f} MB)")
         for source in sources:
             print(f"  transcript of {source} stored {ready[source]:.1f} s after Stop" if source in ready else
                   f"  transcript of {source} not stored within 300 s")
