@@ -1,5 +1,6 @@
 #include "WindowFrames.hpp"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -13,13 +14,14 @@ constexpr const char* shownKey = "corvaneFirstFrameShown";
 
 }  // namespace
 
-WindowFrames::WindowFrames(QObject* attachee) : QObject(attachee), item_(qobject_cast<QQuickItem*>(attachee)) {
-  if (!item_) {
+WindowFrames::WindowFrames(QObject* attachee) : QObject(attachee) {
+  auto* item = qobject_cast<QQuickItem*>(attachee);
+  if (!item) {
     firstShown_ = true;
     return;
   }
-  connect(item_, &QQuickItem::windowChanged, this, &WindowFrames::follow);
-  follow(item_->window());
+  connect(item, &QQuickItem::windowChanged, this, &WindowFrames::follow);
+  follow(item->window());
 }
 
 bool WindowFrames::shownIn(const QQuickWindow* window) { return window && window->property(shownKey).toBool(); }

@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class QQuickItem;
@@ -13,8 +12,9 @@ namespace Corvane {
 // Whether an item's window has shown its first frame, attached to any item as
 // `WindowFrames.firstShown`. Views that keep a part in a texture of its own (`layer.enabled`)
 // turn it on from then: the first frame draws that part straight into the window, sooner than
-// into a texture and the texture into the window, and the frames after show it from the texture. Once true for a window, it stays true for every item
-// in it, those made later included. An attachee that is not an item is taken as shown.
+// into a texture and the texture into the window, and the frames after show it from the
+// texture. Once true for a window, it stays true for every item in it, those made later
+// included. An attachee that is not an item is taken as shown.
 class WindowFrames : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -36,7 +36,6 @@ class WindowFrames : public QObject {
  private:
   void follow(QQuickWindow* window);
   void setShown();
-  QPointer<QQuickItem> item_;
   QMetaObject::Connection swapped_;
   bool firstShown_ = false;
 };

@@ -90,6 +90,12 @@ def start_studio(studio, home, *arguments, env=None, errors=None, driver=None):
         return (driver or Studio)(command, env=env, errors=log)
 
 
+def resident_mib(pid):
+    """A process's resident memory now, in MiB, from the kernel's own count."""
+    with open(f"/proc/{pid}/status") as status:
+        return int(next(line for line in status if line.startswith("VmRSS:")).split()[1]) / 1024
+
+
 def artifacts():
     """Where a test keeps its screenshots: $CORVANE_ARTIFACTS (made if need be), else a new folder."""
     folder = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()

@@ -108,12 +108,6 @@ def stored(package, source):
         return None
 
 
-def resident_mib(pid):
-    """The studio's resident memory now, in MiB, from the kernel's own count."""
-    with open(f"/proc/{pid}/status") as status:
-        return int(next(line for line in status if line.startswith("VmRSS:")).split()[1]) / 1024
-
-
 def take(args, minutes, work):
     tracks = os.path.join(work, f"tracks-{minutes}.wav")
     truth = os.path.join(work, f"long-{minutes}.json")
@@ -173,10 +167,10 @@ def take(args, minutes, work):
         lags = []
         minute = 1
         # A piece's hearing holds its memory for a moment: the studio is looked at five times a second.
-        most = resident_mib(studio.process.pid)
+        most = driven.resident_mib(studio.process.pid)
         while time.monotonic() - begun < length - 0.5:
             time.sleep(0.2)
-            most = max(most, resident_mib(studio.process.pid))
+            most = max(most, driven.resident_mib(studio.process.pid))
             at = time.monotonic() - begun
             if (at >= 90 and not any(seconds == 90 for seconds, _ in lags)) or at >= 60 * minute:
                 lags.append((90 if at < 60 * minute else 60 * minute, [heard_to(package, s) for s in sources]))
@@ -190,9 +184,9 @@ def take(args, minutes, work):
         assert answer.startswith("drive pressed"), answer + "\n" + studio.ask("controls")
         ready = {}
         last_words = {}
-        most_after = resident_mib(studio.process.pid)
+        most_after = driven.resident_mib(studio.process.pid)
         while time.monotonic() - stopping < 300 and len(ready) < len(sources):
-            most_after = max(most_after, resident_mib(studio.process.pid))
+            most_after = max(most_after, driven.resident_mib(studio.process.pid))
             for source in sources:
                 if source not in ready:
                     words = stored(package, source)

@@ -54,10 +54,8 @@ def linked(sink, source):
 
 
 def resident_mib(studio):
-    """The studio's resident memory now, from the kernel's own count, for the soak's log."""
-    with open(f"/proc/{studio.process.pid}/status") as status:
-        line = next(line for line in status if line.startswith("VmRSS:"))
-    return int(line.split()[1]) // 1024
+    """The studio's resident memory now, in whole MiB, for the soak's log."""
+    return int(driven.resident_mib(studio.process.pid))
 
 
 def growth_per_take(settled, skipped=5):
