@@ -1,5 +1,7 @@
 #include "StudioAudio/dictation/ScriptedSpeech.hpp"
 
+#include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace StudioAudio {
@@ -9,7 +11,7 @@ class ScriptedTranscriber final : public Transcriber {
  public:
   ScriptedTranscriber(const ScriptedSpeech& speech)
       : script_(speech.script), rate_(speech.rate), fail_(speech.failAnalysis), failAfter_(speech.failAfter),
-        fed_(speech.fed) {}
+        fed_(speech.fed), finishing_(speech.finishing), finishes_(speech.finishes) {}
 
   int sampleRate() const override { return rate_; }
 
@@ -28,6 +30,15 @@ class ScriptedTranscriber final : public Transcriber {
   }
 
   bool finish() override {
+    if (finishes_) {
+      {
+        std::lock_guard lock(finishes_->lock);
+        finishes_->most = std::max(finishes_->most, ++finishes_->now);
+      }
+      std::this_thread::sleep_for(finishing_);
+      std::lock_guard lock(finishes_->lock);
+      --finishes_->now;
+    }
     if (fed_) {
       std::lock_guard lock(fed_->lock);
       fed_->finished = true;
@@ -45,6 +56,8 @@ class ScriptedTranscriber final : public Transcriber {
   bool fail_;
   std::int64_t failAfter_;
   std::shared_ptr<ScriptedSpeech::Fed> fed_;
+  std::chrono::milliseconds finishing_;
+  std::shared_ptr<ScriptedSpeech::Finishes> finishes_;
   std::vector<SpeechResult> ready_;
   std::size_t next_ = 0;
   std::int64_t total_ = 0;

@@ -232,7 +232,7 @@ struct TakeHearing::Shared {
   std::string locale;
   std::vector<Track> tracks;
   Speech::PieceLengths lengths;  // the recogniser's: a piece heard live is as long as dictation's
-  // Threads that hear at once, each the tracks of its turn (track i in lane i % lanes).
+  // Threads that hear what a stop leaves at once, each the tracks of its turn.
   std::size_t lanes = 1;
   std::stop_source cancel;  // ends a decoding under way when the hearing is let go
 };
@@ -272,11 +272,10 @@ TakeHearing::TakeHearing(VezuveVor::EpisodePackage package, std::vector<Take> ta
   shared_->speech = std::move(speech);
   shared_->lengths = shared_->speech->pieceLengths();
   shared_->locale = Dictation::prepare(language, *shared_->speech).value_or(std::string());
-  // Each track its own lane, as many as the recogniser hears at once, each with one of its threads:
-  // one thread heard the tracks in turn with all the cores' threads, which wait for each other at
-  // every step of the engine (spinning, in OpenMP's barriers), so while the window drew on one of
-  // two cores a two-minute take fell a minute behind; on busy cores two lanes of four threads each
-  // hardly moved. A thread a lane keeps up with a take many times over.
+  // Each track's transcriber hears with one of the recogniser's threads: with all the cores'
+  // threads, which wait for each other at every step of the engine (spinning, in OpenMP's
+  // barriers), a two-minute take fell a minute behind while the window drew on one of two cores.
+  // What a stop leaves is heard in lanes, a track each, as many as the recogniser hears at once.
   shared_->lanes = std::clamp<std::size_t>(takes.size(), 1, std::size_t(std::max(1, shared_->speech->piecesAtOnce())));
   for (Take& take : takes) {
     Track track;
@@ -297,16 +296,18 @@ TakeHearing::TakeHearing(VezuveVor::EpisodePackage package, std::vector<Take> ta
     if (!track.deaf) (void)VezuveVor::writeDurably(track.heard.encoded(), track.keep);
     shared_->tracks.push_back(std::move(track));
   }
-  for (std::size_t lane = 0; lane < shared_->lanes; ++lane) threads_.emplace_back(listen, shared_, lane);
+  // While the take records, one thread hears its tracks in turn, a piece at a time: each piece
+  // heard holds a decoding state of its own (Whisper's, with the default model: about 100 MB), and
+  // one thread hears a two-track take several times faster than it is spoken.
+  listener_ = std::jthread(listen, shared_);
 }
 
 TakeHearing::~TakeHearing() {
   shared_->cancel.request_stop();
-  for (std::jthread& thread : threads_) thread.request_stop();
-  threads_.clear();
+  listener_ = {};
 }
 
-void TakeHearing::listen(std::stop_token stop, std::shared_ptr<Shared> shared, std::size_t lane) {
+void TakeHearing::listen(std::stop_token stop, std::shared_ptr<Shared> shared) {
   pthread_setname_np(pthread_self(), "Corvane heard");
   // Linux keeps a nice value for each thread; threads started from this one inherit it.
   (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), lowerPriority);
@@ -315,8 +316,7 @@ void TakeHearing::listen(std::stop_token stop, std::shared_ptr<Shared> shared, s
   std::unique_lock held(lock);
   while (!stop.stop_requested()) {
     bool heardAny = false;
-    for (std::size_t i = lane; i < shared->tracks.size(); i += shared->lanes) {
-      Track& track = shared->tracks[i];
+    for (Track& track : shared->tracks) {
       if (stop.stop_requested()) break;
       if (track.deaf) continue;  // the recogniser failed on it: not followed further
       track.follow();
@@ -334,10 +334,9 @@ void TakeHearing::listen(std::stop_token stop, std::shared_ptr<Shared> shared, s
 
 std::vector<std::optional<std::vector<TimedWord>>> TakeHearing::finish(const std::vector<std::int64_t>& frames,
                                                                       std::stop_token stop) {
-  for (std::jthread& thread : threads_) thread.request_stop();
-  threads_.clear();
+  listener_ = {};
   std::vector<std::optional<std::vector<TimedWord>>> out(shared_->tracks.size());
-  // What is left of each track, heard in the same lanes as while it recorded. A track's
+  // What is left of each track, heard in lanes (track i in lane i % lanes). A track's
   // transcriber goes once it is heard, with its decoding state (Whisper's: tens of megabytes),
   // before any transcript is written rather than when the hearing is let go.
   const auto rest = [&](std::size_t lane) {

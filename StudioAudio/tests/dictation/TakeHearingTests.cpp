@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "DictationFiles.hpp"
 #include "StudioAudio/dictation/ScriptedSpeech.hpp"
@@ -62,6 +63,21 @@ TEST(TakeHearing, ForgettingATakeRemovesTheTemporaryFileAKilledWriterLeft) {
                                             std::string("heard-s_b.json.") + std::to_string(gone) + ".1"}));
 }
 
+// Takes of the same samples, one for each source, written whole in the package's takes folder.
+std::vector<TakeHearing::Take> takesOf(const std::filesystem::path& folder, const std::vector<float>& samples,
+                                       std::initializer_list<const char*> sources) {
+  std::vector<TakeHearing::Take> takes;
+  for (const char* id : sources) {
+    const auto file = folder / "takes" / (std::string(id) + ".caf");
+    std::ofstream out(file, std::ios::binary);
+    const auto header = DictationTest::takeHeader();
+    out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+    out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
+    takes.push_back({VezuveVor::EntityID{id}, file});
+  }
+  return takes;
+}
+
 // Takes heard at once as the recogniser hears pieces at once, each with one of its threads, and
 // every take heard whatever lane it falls in: three takes, two lanes.
 TEST(TakeHearing, EveryTakeIsHeardInLanesThatShareTheRecognisersThreads) {
@@ -71,15 +87,7 @@ TEST(TakeHearing, EveryTakeIsHeardInLanesThatShareTheRecognisersThreads) {
   // Three seconds each: a second of silence, a second of a tone, a second of silence.
   std::vector<float> samples(3 * 48000, 0.0f);
   for (std::size_t i = 48000; i < 2 * 48000; ++i) samples[i] = 0.3f * float(std::sin(double(i) * 0.04));
-  std::vector<TakeHearing::Take> takes;
-  for (const char* id : {"s_a", "s_b", "s_c"}) {
-    const auto file = folder / "takes" / (std::string(id) + ".caf");
-    std::ofstream out(file, std::ios::binary);
-    const auto header = DictationTest::takeHeader();
-    out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
-    out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
-    takes.push_back({VezuveVor::EntityID{id}, file});
-  }
+  const auto takes = takesOf(folder, samples, {"s_a", "s_b", "s_c"});
   for (const std::size_t count : {std::size_t{1}, std::size_t{3}}) {
     auto speech = std::make_shared<StudioAudio::ScriptedSpeech>();
     speech->atOnce = 2;
@@ -96,4 +104,40 @@ TEST(TakeHearing, EveryTakeIsHeardInLanesThatShareTheRecognisersThreads) {
       EXPECT_EQ((*heard[i])[0].text, "Hello.");
     }
   }
+}
+
+// While the take records, its tracks are heard one piece at a time (each piece heard holds a
+// recogniser's decoding state), though the recogniser hears two at once: two takes, each of
+// tone bursts that close a piece every two seconds.
+TEST(TakeHearing, WhileTheTakeRecordsOnePieceIsHeardAtATime) {
+  const auto folder = std::filesystem::path(::testing::TempDir()) / "one-at-a-time.corvane";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "takes");
+  std::vector<float> samples(10 * 48000, 0.0f);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    if ((i / 48000) % 2 == 1) samples[i] = 0.3f * float(std::sin(double(i) * 0.04));
+  const auto takes = takesOf(folder, samples, {"s_a", "s_b"});
+  auto speech = std::make_shared<StudioAudio::ScriptedSpeech>();
+  speech->atOnce = 2;
+  speech->lengths = {48000, 4 * 48000, 0, 0};
+  speech->finishing = std::chrono::milliseconds(150);
+  speech->script = {{0, {{{"Hello.", true, 1.2, 0.4}}, true, 0, 3}}};
+  const VezuveVor::EpisodePackage package{folder};
+  TakeHearing hearing(package, takes, "en", speech);
+  const auto heardTo = [&](const char* id) {
+    const auto kept = TakeHearing::kept(package, VezuveVor::EntityID{id});
+    return kept ? kept->to : 0;
+  };
+  // Both tracks heard past their third second, on a busy machine too.
+  for (int look = 0; look < 400 && (heardTo("s_a") < 3 * 48000 || heardTo("s_b") < 3 * 48000); ++look)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_GE(heardTo("s_a"), 3 * 48000);
+  ASSERT_GE(heardTo("s_b"), 3 * 48000);
+  {
+    std::lock_guard lock(speech->finishes->lock);
+    EXPECT_EQ(speech->finishes->most, 1);
+  }
+  const auto heard = hearing.finish({std::int64_t(samples.size()), std::int64_t(samples.size())});
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_TRUE(heard[0] && heard[1]);
 }

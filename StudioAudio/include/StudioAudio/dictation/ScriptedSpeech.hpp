@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,6 +39,15 @@ class ScriptedSpeech final : public Speech {
   std::int64_t failAfter = -1;
   // Pieces of one recording heard at once, each transcriber playing the script on its own.
   int atOnce = 1;
+  // How long a transcriber's finish takes, as a recogniser's hearing of a piece does.
+  std::chrono::milliseconds finishing{0};
+  // Finishes under way at once, now and at most so far, shared with every transcriber.
+  struct Finishes {
+    std::mutex lock;
+    int now = 0;
+    int most = 0;
+  };
+  std::shared_ptr<Finishes> finishes = std::make_shared<Finishes>();
   PieceLengths lengths;
   std::shared_ptr<Fed> fed = std::make_shared<Fed>();
   // The options of the last transcriber made.

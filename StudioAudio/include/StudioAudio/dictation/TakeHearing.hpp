@@ -1,9 +1,10 @@
 #pragma once
-// The words of a take heard while it is recorded: threads of its own, below the recorder's
-// priority, follow every take file of the take as it grows and hear each one piece by piece,
-// as its pauses close the pieces (as many tracks at once as the recogniser hears best). The words heard so far are kept durably beside the take
-// ("heard-<source>.json", beside its recording note) from the start and after every piece, so a take stopped,
-// crashed or killed keeps them, and `resume` hears only the rest when the take is recovered.
+// The words of a take heard while it is recorded: a thread of its own, below the recorder's
+// priority, follows every take file of the take as it grows and hears each one piece by piece, as
+// its pauses close the pieces, one piece at a time. The words heard so far are kept durably beside
+// the take ("heard-<source>.json", beside its recording note) from the start and after every
+// piece, so a take stopped, crashed or killed keeps them, and `resume` hears only the rest when the
+// take is recovered.
 // When the recording stops, `finish` hears what is left and gives every take's words. A take cut
 // short while it was heard (killed while it recorded, or closed before what a stop left was heard)
 // is found again by `unfinished` and its words completed and stored by `recover`.
@@ -108,10 +109,10 @@ class TakeHearing {
  private:
   struct Track;
   struct Shared;
-  static void listen(std::stop_token stop, std::shared_ptr<Shared> shared, std::size_t lane);
+  static void listen(std::stop_token stop, std::shared_ptr<Shared> shared);
 
   std::shared_ptr<Shared> shared_;
-  std::vector<std::jthread> threads_;  // a lane each
+  std::jthread listener_;  // hears the tracks while the take records
 };
 
 }  // namespace StudioAudio
