@@ -5,9 +5,9 @@ its own, recorded from the record stage's button on the cores given; how far eac
 90 s into the take and every minute, the studio's processor use by thread (the hearing, the
 window's render thread, its main thread, the rest) over the take, the most resident memory it held
 while the take recorded (beside the goal of 500 MB) and after it until its transcripts were stored,
-then from "Stop recording" to
-each track's transcript stored (`transcripts/<source>.json`) and to its last words shown in the
-edit stage; a dropped cycle shows as the record stage's warning of audio not kept.
+then from "Stop recording" to each track's transcript stored (`transcripts/<source>.json`) and to
+its last words shown in the edit stage; a dropped cycle shows as the record stage's warning of
+audio not kept.
 
 Run inside a display beside a private PipeWire (take_hearing.sh does both):
   under-xvfb.sh with-pipewire.sh python3 take_hearing.py CORVANE MAKE_EPISODE NEURAL_VOICE WORK \

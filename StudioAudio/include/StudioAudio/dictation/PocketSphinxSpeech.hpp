@@ -11,8 +11,9 @@ namespace StudioAudio {
 // pocketsphinx-en-us): every English identifier dictates as "en-US"; no other language is
 // supported. Utterances are cut at pauses (and at most every minute), so memory stays bounded
 // however long the audio is. Each transcriber has a decoder of its own (about 80 MB of model,
-// dictionary and search, the dictionary given only the words the model knows); while the speech is held, the decoder of a
-// transcriber that ended stays loaded for the next one, given back the state it was loaded in.
+// dictionary and search, the dictionary given only the words the model knows); while the speech
+// is held, the decoder of a transcriber that ended stays loaded for the next one, given back the
+// state it was loaded in.
 class PocketSphinxSpeech final : public Speech {
  public:
   // The folder holding the model's "en-us" acoustic folder, "en-us.lm.bin" and "cmudict-en-us.dict".
