@@ -59,6 +59,14 @@ int main(int argc, char** argv) {
   }
   // The platform theme, and with it the file dialogs, is chosen as the application object starts.
   Corvane::DesktopPortal::chooseFileDialogs();
+  // The scene graph's atlas of small images is by default as wide and as high as the window's
+  // next powers of two (2048 by 1024 pixels, 8 MiB, for a 1512 by 982 window), and drawn in
+  // software it is held whole from the first image. An image that does not fit in a smaller one
+  // is drawn from a texture of its own size.
+  if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+    qputenv("QSG_ATLAS_WIDTH", "512");
+    qputenv("QSG_ATLAS_HEIGHT", "512");
+  }
   QGuiApplication app(argc, argv);
   Corvane::StartupMarks::mark("application");
   QGuiApplication::setApplicationName(QStringLiteral("Corvane"));

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import QtQuick.Window
 import Corvane.Design
 
 // The window's background: the base colour lit by two soft glows, blue from the top-leading
@@ -13,6 +14,12 @@ Item {
     // straight, which is sooner; the texture is made with the next.
     property bool cached: true
     layer.enabled: cached && WindowFrames.firstShown
+    // The light has no edge or detail, so its texture holds a quarter of the window's pixels
+    // each way and is shown smoothly stretched: the same to within two levels of a colour, where
+    // a texture of every pixel (and its depth buffer) held 12 MB of a 1512 by 982 window.
+    layer.textureSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio / 4),
+                               Math.ceil(height * Screen.devicePixelRatio / 4))
+    layer.smooth: true
     // Whether each glow is drawn over the square its reach covers within the window rather than
     // over the whole window: beyond its reach a glow is wholly transparent and changes no pixel,
     // and its window-wide gradient took a third of the window's first frame.
