@@ -88,11 +88,14 @@ class GrowingTake {
 };
 
 // Hears one piece of samples that begin at the piece's first frame and keeps its own words.
-bool hearPiece(Transcriber& transcriber, std::span<const float> samples, const Piece& piece,
+bool hearPiece(Transcriber& transcriber, std::vector<float> samples, const Piece& piece,
                std::vector<TimedWord>& words) {
   auto converter = SpeechConverter::make(transcriber.sampleRate());
   if (!converter) return false;
   const auto converted = converter->convert(samples);
+  // The take's own samples are let go before the piece is heard: at the take's rate they are
+  // three times the recogniser's (5 MB for a 25 s piece at 48 kHz).
+  std::vector<float>().swap(samples);
   auto results = Dictation::heardPiece(transcriber, converted);
   if (!results) return false;
   const auto own = Dictation::kept(std::move(*results), piece, double(piece.from) / double(second));
@@ -415,8 +418,7 @@ std::optional<std::vector<TimedWord>> TakeHearing::resume(const VezuveVor::Episo
     if (stop.stop_requested()) return std::nullopt;
     const std::int64_t lo = std::clamp<std::int64_t>(piece.from - from, 0, std::int64_t(samples.size()));
     const std::int64_t hi = std::clamp<std::int64_t>(piece.to - from, lo, std::int64_t(samples.size()));
-    if (!hearPiece(*transcriber, std::span(samples).subspan(std::size_t(lo), std::size_t(hi - lo)), piece,
-                   heard->words))
+    if (!hearPiece(*transcriber, std::vector<float>(samples.begin() + lo, samples.begin() + hi), piece, heard->words))
       return std::nullopt;
   }
   return Dictation::ordered(std::move(heard->words), frames);
