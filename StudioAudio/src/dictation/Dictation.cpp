@@ -133,16 +133,25 @@ void join(std::vector<TimedWord>& heard, std::vector<TimedWord> own) {
   std::ranges::move(own, std::back_inserter(heard));
 }
 
-std::optional<std::vector<SpeechResult>> heardPiece(Transcriber& transcriber, std::span<const float> samples,
-                                                    const std::stop_token& stop) {
+bool fedPiece(Transcriber& transcriber, std::span<const float> samples, const std::stop_token& stop) {
   const int rate = transcriber.sampleRate();
   for (std::size_t at = 0; at < samples.size(); at += std::size_t(rate)) {
-    if (stop.stop_requested()) return std::nullopt;
-    if (!transcriber.analyze(samples.subspan(at, std::min(samples.size() - at, std::size_t(rate))))) return std::nullopt;
+    if (stop.stop_requested()) return false;
+    if (!transcriber.analyze(samples.subspan(at, std::min(samples.size() - at, std::size_t(rate))))) return false;
   }
+  return true;
+}
+
+std::optional<std::vector<SpeechResult>> finishedPiece(Transcriber& transcriber) {
   auto results = transcriber.finish() ? transcriber.results() : std::nullopt;
   if (results) std::erase_if(*results, [](const SpeechResult& result) { return !result.isFinal; });
   return results;
+}
+
+std::optional<std::vector<SpeechResult>> heardPiece(Transcriber& transcriber, std::span<const float> samples,
+                                                    const std::stop_token& stop) {
+  if (!fedPiece(transcriber, samples, stop)) return std::nullopt;
+  return finishedPiece(transcriber);
 }
 
 std::optional<Heard> finals(const std::filesystem::path& file, std::string_view language,

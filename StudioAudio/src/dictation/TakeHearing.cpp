@@ -93,10 +93,12 @@ bool hearPiece(Transcriber& transcriber, std::vector<float> samples, const Piece
   auto converter = SpeechConverter::make(transcriber.sampleRate());
   if (!converter) return false;
   const auto converted = converter->convert(samples);
-  // The take's own samples are let go before the piece is heard: at the take's rate they are
-  // three times the recogniser's (5 MB for a 25 s piece at 48 kHz).
+  // The piece's samples, at the take's rate (5 MB for 25 s at 48 kHz) and at the recogniser's, are
+  // let go once the transcriber holds its own copy, before the piece is heard.
   std::vector<float>().swap(samples);
-  auto results = Dictation::heardPiece(transcriber, converted);
+  if (!Dictation::fedPiece(transcriber, converted)) return false;
+  converter.reset();
+  auto results = Dictation::finishedPiece(transcriber);
   if (!results) return false;
   const auto own = Dictation::kept(std::move(*results), piece, double(piece.from) / double(second));
   Dictation::join(words, Dictation::timedWords(own));

@@ -108,6 +108,11 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
 // heard: its final results, or nothing where the engine failed or a stop was asked.
 std::optional<std::vector<SpeechResult>> heardPiece(Transcriber& transcriber, std::span<const float> samples,
                                                     const std::stop_token& stop = {});
+// The two halves of `heardPiece`, for a caller that lets its samples go before the piece is heard:
+// the samples given to the transcriber (false where it failed or a stop was asked), then the
+// final results of what it was given.
+bool fedPiece(Transcriber& transcriber, std::span<const float> samples, const std::stop_token& stop = {});
+std::optional<std::vector<SpeechResult>> finishedPiece(Transcriber& transcriber);
 // The results of a piece heard from `offset` seconds on, timed from the file's first sample, with
 // what the piece does not keep left out: a timed run by its middle, an untimed one with the
 // timed run before it in its result (or by the result's middle).
