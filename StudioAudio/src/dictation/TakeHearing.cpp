@@ -92,11 +92,12 @@ bool hearPiece(Transcriber& transcriber, std::vector<float> samples, const Piece
                std::vector<TimedWord>& words) {
   auto converter = SpeechConverter::make(transcriber.sampleRate());
   if (!converter) return false;
+  // At the recogniser's rate, or the samples themselves where that is the take's.
   const auto converted = converter->convert(samples);
+  if (!Dictation::fedPiece(transcriber, converted)) return false;
   // The piece's samples, at the take's rate (5 MB for 25 s at 48 kHz) and at the recogniser's, are
   // let go once the transcriber holds its own copy, before the piece is heard.
   std::vector<float>().swap(samples);
-  if (!Dictation::fedPiece(transcriber, converted)) return false;
   converter.reset();
   auto results = Dictation::finishedPiece(transcriber);
   if (!results) return false;
