@@ -2,6 +2,7 @@
 
 #include "DesignFonts.hpp"
 #include "DesktopAppearance.hpp"
+#include "FirstExposes.hpp"
 #include "Icons.hpp"
 #include "Navigation.hpp"
 #include "StartupMarks.hpp"
@@ -57,6 +58,8 @@ QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch,
   if (engine.rootObjects().isEmpty()) return nullptr;
   auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
   if (!window) return nullptr;
+  // Mapped as it loaded, it is exposed once the event loop runs.
+  FirstExposes::watch(window);
   // The menu commands' keys work anywhere in the window.
   Navigation::shared()->commands()->attach(window);
   window->requestActivate();

@@ -22,6 +22,8 @@
 #include <QSGRendererInterface>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <memory>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
@@ -198,6 +200,24 @@ TEST(StudioWindowSize, OpensAtTheDefaultSizeWithItsMinimum) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   EXPECT_EQ(window->size(), QSize(1512, 982));
   EXPECT_EQ(window->minimumSize(), QSize(1180, 700));
+}
+
+// X exposes a new window at its map and again as the server shows it; the main thread hears of
+// the first frame before a second one is drawn for the second expose, and that one is still drawn.
+TEST(StudioWindowFirstFrame, IsHeardBeforeAnotherFrameIsDrawnAndTheWindowIsDrawnAgainAfter) {
+  QQmlApplicationEngine engine;
+  QQuickWindow* window = Studio::start(engine, Launch::parse({u"corvane"_s, u"--window"_s, u"1280x800"_s}));
+  ASSERT_NE(window, nullptr);
+  auto drawn = std::make_shared<std::atomic<int>>(0);
+  QObject::connect(window, &QQuickWindow::afterRendering, window, [drawn] { ++*drawn; }, Qt::DirectConnection);
+  int drawnWhenHeard = -1;
+  QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+    if (drawnWhenHeard < 0) drawnWhenHeard = drawn->load();
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drawnWhenHeard >= 0; }, 10000));
+  EXPECT_EQ(drawnWhenHeard, 1) << "the main thread heard of the first frame only after another was drawn";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return drawn->load() >= 2; }, 10000))
+      << "the window was not drawn again for the expose that came after its first frame";
 }
 
 TEST(StudioSidebar, RowsFollowTheRouterAndLibraryLightAndDark) {
