@@ -210,12 +210,12 @@ TEST(StudioWindowFirstFrame, IsHeardBeforeAnotherFrameIsDrawnAndTheWindowIsDrawn
   ASSERT_NE(window, nullptr);
   auto drawn = std::make_shared<std::atomic<int>>(0);
   QObject::connect(window, &QQuickWindow::afterRendering, window, [drawn] { ++*drawn; }, Qt::DirectConnection);
-  int drawnWhenHeard = -1;
-  QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-    if (drawnWhenHeard < 0) drawnWhenHeard = drawn->load();
+  auto drawnWhenHeard = std::make_shared<int>(-1);
+  QObject::connect(window, &QQuickWindow::frameSwapped, window, [drawn, drawnWhenHeard] {
+    if (*drawnWhenHeard < 0) *drawnWhenHeard = drawn->load();
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return drawnWhenHeard >= 0; }, 10000));
-  EXPECT_EQ(drawnWhenHeard, 1) << "the main thread heard of the first frame only after another was drawn";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *drawnWhenHeard >= 0; }, 10000));
+  EXPECT_EQ(*drawnWhenHeard, 1) << "the main thread heard of the first frame only after another was drawn";
   EXPECT_TRUE(QTest::qWaitFor([&] { return drawn->load() >= 2; }, 10000))
       << "the window was not drawn again for the expose that came after its first frame";
 }

@@ -87,9 +87,10 @@ class GrowingTake {
   std::uint32_t channels_ = 1;
 };
 
-// Hears one piece of samples that begin at the piece's first frame and keeps its own words.
-bool hearPiece(Transcriber& transcriber, std::vector<float> samples, const Piece& piece,
-               std::vector<TimedWord>& words) {
+// Hears one piece of samples that begin at the piece's first frame and keeps its own words. `held`,
+// where given, is what holds `samples`: it is let go once the transcriber has them.
+bool hearPiece(Transcriber& transcriber, std::span<const float> samples, const Piece& piece,
+               std::vector<TimedWord>& words, std::vector<float>* held = nullptr) {
   auto converter = SpeechConverter::make(transcriber.sampleRate());
   if (!converter) return false;
   // At the recogniser's rate, or the samples themselves where that is the take's.
@@ -97,13 +98,19 @@ bool hearPiece(Transcriber& transcriber, std::vector<float> samples, const Piece
   if (!Dictation::fedPiece(transcriber, converted)) return false;
   // The piece's samples, at the take's rate (5 MB for 25 s at 48 kHz) and at the recogniser's, are
   // let go once the transcriber holds its own copy, before the piece is heard.
-  std::vector<float>().swap(samples);
+  if (held) std::vector<float>().swap(*held);
   converter.reset();
   auto results = Dictation::finishedPiece(transcriber);
   if (!results) return false;
   const auto own = Dictation::kept(std::move(*results), piece, double(piece.from) / double(second));
   Dictation::join(words, Dictation::timedWords(own));
   return true;
+}
+
+// The same, for samples read for this piece alone.
+bool hearPiece(Transcriber& transcriber, std::vector<float> samples, const Piece& piece,
+               std::vector<TimedWord>& words) {
+  return hearPiece(transcriber, std::span<const float>(samples), piece, words, &samples);
 }
 
 // The voice regions that reach past `from`.
@@ -421,7 +428,8 @@ std::optional<std::vector<TimedWord>> TakeHearing::resume(const VezuveVor::Episo
     if (stop.stop_requested()) return std::nullopt;
     const std::int64_t lo = std::clamp<std::int64_t>(piece.from - from, 0, std::int64_t(samples.size()));
     const std::int64_t hi = std::clamp<std::int64_t>(piece.to - from, lo, std::int64_t(samples.size()));
-    if (!hearPiece(*transcriber, std::vector<float>(samples.begin() + lo, samples.begin() + hi), piece, heard->words))
+    if (!hearPiece(*transcriber, std::span<const float>(samples).subspan(std::size_t(lo), std::size_t(hi - lo)), piece,
+                   heard->words))
       return std::nullopt;
   }
   return Dictation::ordered(std::move(heard->words), frames);
