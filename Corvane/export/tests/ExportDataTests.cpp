@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace Corvane;
@@ -33,10 +35,13 @@ class Export : public ::testing::Test {
   bool waitFor(ExportData::Kind kind) {
     return QTest::qWaitFor([&] { return data.state().kind == kind; }, 5000);
   }
-  // Writes the files it is asked for and reports them measured.
-  static ExportData::Run writes(double integrated, double peak) {
+  // Writes the files it is asked for and reports them measured; while `held` holds true (for at
+  // most five seconds), it has not begun, so the run is still going however quickly it would end.
+  static ExportData::Run writes(double integrated, double peak, std::shared_ptr<std::atomic<bool>> held = {}) {
     return [=](const ExportData::Snapshot&, const std::vector<StudioAudio::ExportFile>& files,
                const StudioAudio::ExportProgressHandler& progress, std::stop_token) {
+      for (int waited = 0; held && *held && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       std::vector<ExportReport> reports;
       progress({0.5, false});
       for (const auto& file : files) {
@@ -61,10 +66,12 @@ TEST_F(Export, ARunWritesThreeFilesAndMeasuresThem) {
   EXPECT_TRUE(data.measured(int(ExportFormat::wav)).isEmpty());
   QDir().mkpath(QDir(dir.path()).filePath(u"Exports"_s));
   QFile(QDir(dir.path()).filePath(u"Exports/Talk.m4a"_s)).open(QIODevice::WriteOnly);
-  data.setRun(writes(-16, -1.23));
+  const auto held = std::make_shared<std::atomic<bool>>(true);
+  data.setRun(writes(-16, -1.23, held));
   data.exportFiles();
   data.exportFiles();  // a second press while running starts nothing
   EXPECT_TRUE(desk.hasEndings());
+  *held = false;
   ASSERT_TRUE(waitFor(ExportData::Kind::done));
   EXPECT_FALSE(desk.hasEndings());
   ASSERT_EQ(data.state().reports.size(), 3u);
