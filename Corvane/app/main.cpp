@@ -4,6 +4,7 @@
 #include "HomePage.hpp"
 #include "Corvane/Backend/Environment.hpp"
 #include "CorvaneApp.hpp"
+#include "DriverAhead.hpp"
 #include "DesktopPortal.hpp"
 #include "Agents.hpp"
 #include "ProducerData.hpp"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   }
   QGuiApplication app(argc, argv);
   Corvane::StartupMarks::mark("application");
+  const Corvane::DriverAhead driver;
   QGuiApplication::setApplicationName(QStringLiteral("Corvane"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
   QGuiApplication::setDesktopFileName(QStringLiteral("app.corvane.Corvane"));

@@ -1,0 +1,51 @@
+// The display's OpenGL driver is set up before any window asks for it, and a window made after
+// draws as ever.
+#include "DriverAhead.hpp"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <link.h>
+#include <string_view>
+
+namespace {
+
+// Whether the process has loaded an X display driver of Mesa's (…/dri/<name>_dri.so).
+bool driverLoaded() {
+  bool found = false;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.ends_with("_dri.so")) *static_cast<bool*>(data) = true;
+        return 0;
+      },
+      &found);
+  return found;
+}
+
+TEST(DriverAhead, SetsUpTheDisplaysDriverBeforeAnyWindow) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  ASSERT_EQ(QQuickWindow::graphicsApi(), QSGRendererInterface::OpenGL);
+  ASSERT_FALSE(driverLoaded()) << "no window has been made yet";
+
+  { const Corvane::DriverAhead ahead; }  // done once it is gone
+  EXPECT_TRUE(driverLoaded());
+
+  // A window made after it draws as ever.
+  QQuickWindow window;
+  window.resize(200, 100);
+  window.show();
+  bool swapped = false;
+  QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return swapped; }, 60000));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
