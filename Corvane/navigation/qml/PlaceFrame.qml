@@ -68,6 +68,16 @@ Item {
                 radius: 22
                 color: Theme.colors.surface
                 clip: true
+                // The same surface again, square, clear of the corners: unlike the rounded one
+                // (blended for its smooth edge), it is drawn as opaque, before everything blended,
+                // and what lies beneath it (the window light's glows, the panel's shadows, the
+                // rounded surface's own inside) is then not drawn there. Drawn in software, that
+                // was a tenth of the window's first frame.
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 22
+                    color: Theme.colors.surface
+                }
                 Item {
                     id: main
                     anchors.fill: parent

@@ -25,9 +25,12 @@ Item {
     // and its window-wide gradient took a third of the window's first frame.
     property bool bounded: true
 
+    // The base colour, in the texture; drawn straight, the window's own colour (the same) shows
+    // beneath the glows instead.
     Rectangle {
         anchors.fill: parent
         color: Theme.colors.bg
+        visible: light.layer.enabled
     }
     component Glow: Shape {
         id: glow
