@@ -75,7 +75,7 @@ Item {
                 // was a tenth of the window's first frame.
                 Rectangle {
                     anchors.fill: parent
-                    anchors.margins: 22
+                    anchors.margins: parent.radius
                     color: Theme.colors.surface
                 }
                 Item {
