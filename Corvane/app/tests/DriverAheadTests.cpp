@@ -8,17 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <link.h>
+#include <algorithm>
 #include <string_view>
 
 namespace {
 
-// Whether the process has loaded an X display driver of Mesa's (…/dri/<name>_dri.so).
+// Whether the process has loaded Mesa's driver: …/dri/<name>_dri.so (Debian 12's Mesa 22), or
+// libgallium-<version>.so, which Mesa's GLX library loads itself from Mesa 24.2 (Debian 13's 25).
 bool driverLoaded() {
   bool found = false;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
-        const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-        if (name.ends_with("_dri.so")) *static_cast<bool*>(data) = true;
+        std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        name.remove_prefix(std::min(name.size(), name.rfind('/') + 1));
+        if (name.ends_with("_dri.so") || name.starts_with("libgallium-")) *static_cast<bool*>(data) = true;
         return 0;
       },
       &found);
