@@ -17,6 +17,7 @@
 #include "Tandry/Client/TandryClient.hpp"
 
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QMetaEnum>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -46,7 +47,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_ProducerPlugin)
 int main(int argc, char** argv) {
   Corvane::StartupMarks::mark("main");
   // Before any thread starts, so that every one shares the heaps it sets.
-  Corvane::HeapPolicy::apply();
+  Corvane::HeapPolicy::shareHeaps();
   // Answered before anything else starts, so that they work without a display.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
   switch (studio.start()) {
     case Corvane::CorvaneApp::Started::running:
       studio.delegate().quitOnSignals();
+      QObject::connect(studio.window(), &QQuickWindow::frameSwapped, &studio, &Corvane::HeapPolicy::holdThresholds,
+                       Qt::SingleShotConnection);
       return QGuiApplication::exec();
     case Corvane::CorvaneApp::Started::anotherStudio:
       return 0;
