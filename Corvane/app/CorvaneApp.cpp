@@ -26,6 +26,7 @@
 #include "Studio.hpp"
 #include "StudioSettings.hpp"
 #include "StudioSetup.hpp"
+#include "TypeScale.hpp"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -110,6 +111,11 @@ CorvaneApp::Started CorvaneApp::start() {
   built(Step::library);
   firstRoute_ = launch_->firstRoute();
   built(Step::firstRoute);
+  // Before the session: its making waits on what the display driver's set-up on its own thread
+  // holds (the C library's loader, the shared heaps), which the fonts' making on this thread
+  // hardly needs, so it takes the time that waiting took.
+  seams_.fonts();
+  built(Step::fonts);
   session_ = seams_.session(settings_.get());
   // Product analytics go out only while someone is signed in.
   Events::sendOnlyWhile([session = QPointer<SignInState>(session_.get())] { return session && session->isSignedIn(); });
@@ -133,8 +139,6 @@ CorvaneApp::Started CorvaneApp::start() {
   producer_ = seams_.producer({panel_, desk_, router_, library_.get(), agents_.get()});
   built(Step::producer);
 
-  seams_.fonts();
-  built(Step::fonts);
   seams_.fileLimit();
   built(Step::fileLimit);
 
@@ -188,7 +192,10 @@ CorvaneApp::Seams CorvaneApp::Seams::live() {
   seams.analytics = [] { return std::make_unique<ClientAnalytics>(Backend::td()); };
   seams.agents = [](const QString& folder) { return Agents::live(folder); };
   seams.fontsAhead = [] { DesignFonts::registerAhead(); };
-  seams.fonts = [] { (void)DesignFonts::registered(); };
+  seams.fonts = [] {
+    (void)DesignFonts::registered();
+    TypeScale::prepareFonts();
+  };
   seams.fileLimit = [] { FileLimit::raise(); };
   seams.window = [](CorvaneApp& app) -> QQuickWindow* {
     Navigation::install(app.desk(), app.router(), app.panel());

@@ -43,11 +43,11 @@ class CorvaneApp : public QObject {
     soundLibrary,  // the sound library on the support folder, nothing read yet
     library,       // the episode library, loading, not scanned yet
     firstRoute,    // the episode to open at its stage, else home
+    fonts,         // the design fonts registered, and the type scale's made ready on the main thread
     session,       // the backend client and the sign-in session over its state, local use as kept
     router,        // the router at the first route over the session and the show store
     agents,        // the Producer's agents on the support folder's "Producer" folder
     producer,      // the Producer panel model, open as "producer.open" says
-    fonts,         // the design fonts registered
     fileLimit,     // the open-files soft limit raised
     window,        // the window "studio" over the objects above
   };

@@ -3,6 +3,8 @@
 #include "TextStyle.hpp"
 #include "TextStyleModifier.hpp"
 
+#include <QFontMetricsF>
+
 namespace Corvane {
 
 TypeScale::TypeScale(QObject* parent) : QObject(parent) {}
@@ -18,6 +20,13 @@ qreal TypeScale::lineHeight(const QString& style) const {
 }
 
 QStringList TypeScale::names() const { return TextStyle::names(); }
+
+void TypeScale::prepareFonts() {
+  static const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog. THE QUICK BROWN FOX 0123456789");
+  for (const QString& name : TextStyle::names())
+    if (const TextStyle* style = TextStyle::named(name))
+      (void)QFontMetricsF(TextStyleModifier(*style).applied().font).horizontalAdvance(line);
+}
 
 }  // namespace Corvane
 

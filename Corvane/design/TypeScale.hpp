@@ -24,6 +24,11 @@ class TypeScale : public QObject {
   // 0 when the style leaves the font's own line height.
   Q_INVOKABLE qreal lineHeight(const QString& style) const;
   Q_INVOKABLE QStringList names() const;
+
+  // Makes every style's font ready on the calling thread: the font engines, which Qt keeps per
+  // thread, and their glyphs of a line of Latin text. Made on the main thread before the window
+  // loads, the window's texts lay out with them at once.
+  static void prepareFonts();
 };
 
 }  // namespace Corvane

@@ -45,9 +45,9 @@ namespace {
 const std::pair<Step, const char*> stepNames[] = {
     {Step::delegate, "delegate"}, {Step::launch, "launch"},          {Step::claim, "claim"},
     {Step::desk, "desk"},         {Step::showStore, "show store"},   {Step::soundLibrary, "sound library"},
-    {Step::library, "library"},   {Step::firstRoute, "first route"}, {Step::session, "session"},
-    {Step::router, "router"},     {Step::agents, "agents"},          {Step::producer, "producer"},
-    {Step::fonts, "fonts"},       {Step::fileLimit, "file limit"},   {Step::window, "window"},
+    {Step::library, "library"},   {Step::firstRoute, "first route"}, {Step::fonts, "fonts"},
+    {Step::session, "session"},   {Step::router, "router"},          {Step::agents, "agents"},
+    {Step::producer, "producer"}, {Step::fileLimit, "file limit"},   {Step::window, "window"},
 };
 
 QString nameOf(Step step) {
