@@ -96,6 +96,9 @@ class PackageScreen(unittest.TestCase):
             self.assertTrue(tile, studio.ask("controls on"))
             self.shot("package-1512x982-dark")
 
+            # Clicked where it stands once the page has laid itself out.
+            tile = self.settled(studio, "Inter on paper")
+            self.assertTrue(tile, studio.ask("controls on"))
             self.click(studio, tile)
             self.assertTrue(eventually(lambda: self.undo(studio) == "cover"), studio.status())
             self.assertTrue(eventually(lambda: (self.packaging()[1].get("cover") or {}).get("palette") == "paper"))
