@@ -17,8 +17,8 @@
 #include "Tandry/Client/TandryClient.hpp"
 
 #include <QGuiApplication>
-#include <QQuickWindow>
 #include <QMetaEnum>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>

@@ -92,13 +92,11 @@ class PackageScreen(unittest.TestCase):
         studio = self.open("dark", "1512x982")
         try:
             self.assertTrue(eventually(lambda: "no-episode" not in studio.status()))
-            tile = eventually(lambda: studio.control("Inter on paper"))
+            # Where it stands once the page has laid itself out, for the click after the picture.
+            tile = self.settled(studio, "Inter on paper")
             self.assertTrue(tile, studio.ask("controls on"))
             self.shot("package-1512x982-dark")
 
-            # Clicked where it stands once the page has laid itself out.
-            tile = self.settled(studio, "Inter on paper")
-            self.assertTrue(tile, studio.ask("controls on"))
             self.click(studio, tile)
             self.assertTrue(eventually(lambda: self.undo(studio) == "cover"), studio.status())
             self.assertTrue(eventually(lambda: (self.packaging()[1].get("cover") or {}).get("palette") == "paper"))
