@@ -30,12 +30,15 @@ export CORVANE_ARTIFACTS=$work/artifacts CORVANE_WHISPER_MODELS=$build/whisper-m
 export TAKES=$takes TAKE_SECONDS=${TAKE_SECONDS:-4} LC_ALL=C.UTF-8 TZ=UTC
 taskset -c "$cores" "$top/Corvane/testing/under-xvfb.sh" "$top/native-engine/tests/pipewire/with-pipewire.sh" \
   /usr/bin/python3 "$top/Corvane/record/tests/record_soak_test.py" "$build/Corvane/app/corvane" \
-  "$build/Corvane/clips/corvane-make-clips-episode" 2>&1 | grep '^soak: ' || true
-python3 - "$work/artifacts/record-soak-memory.json" <<'PY'
+  "$build/Corvane/clips/corvane-make-clips-episode" 2>&1 | tee "$work/soak.log" | grep '^soak: ' || true
+python3 - "$work/artifacts/record-soak-memory.json" "$work/soak.log" <<'PY'
 import json, sys
 try:
     figures = json.load(open(sys.argv[1]))
 except OSError:
+    # What the test said last, where it says why it ended.
+    with open(sys.argv[2], errors="replace") as log:
+        sys.stderr.writelines(log.readlines()[-40:])
     sys.exit("the soak ended before it wrote its figures (above)")
 growth, during = figures["growthMiBPerTake"], max(figures["duringTakeMiB"])
 print(f"{figures['takes']} takes of {figures['takeSeconds']:g} s{', heard by Whisper' if figures['heard'] else ''}: "
