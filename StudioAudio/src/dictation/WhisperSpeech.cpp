@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -337,8 +338,13 @@ std::expected<std::shared_ptr<const WhisperSpeech>, std::string> WhisperSpeech::
     return std::unexpected("The model file " + model.string() + " is not there.");
   }
   cvw_model* loaded = nullptr;
-  if (cvw_model_open(model.c_str(), kind.empty() ? nullptr : kind.c_str(), &loaded) != CVW_OK || loaded == nullptr)
+  if (cvw_model_open(model.c_str(), kind.empty() ? nullptr : kind.c_str(), &loaded) != CVW_OK || loaded == nullptr) {
+    // Without the engine's own library no model opens: the file, which its check passed, is not
+    // what is wrong, and fetching it again would not help.
+    if (std::string_view(cvw_engine_level()) == "none")
+      return std::unexpected(std::string("Part of the installation is missing (the Whisper engine): install it again."));
     return std::unexpected("The file " + model.string() + " is not a Whisper model Corvane can load.");
+  }
   if (settings.threads <= 0) settings.threads = std::clamp(usableCores(), 1, 8);
   return std::shared_ptr<const WhisperSpeech>(new WhisperSpeech(loaded, settings));
 }
