@@ -27,7 +27,8 @@ QStringList TypeScale::names() const { return TextStyle::names(); }
 
 void TypeScale::prepareFonts() {
   static const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog. THE QUICK BROWN FOX 0123456789");
-  for (const QString& name : TextStyle::names()) (void)QFontMetricsF(modifierOf(name).applied().font).horizontalAdvance(line);
+  for (const QString& name : TextStyle::names())
+    (void)QFontMetricsF(modifierOf(name).applied().font).horizontalAdvance(line);
 }
 
 }  // namespace Corvane

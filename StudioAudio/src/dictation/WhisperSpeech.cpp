@@ -342,7 +342,8 @@ std::expected<std::shared_ptr<const WhisperSpeech>, std::string> WhisperSpeech::
     // Without the engine's own library no model opens: the file, which its check passed, is not
     // what is wrong, and fetching it again would not help.
     if (std::string_view(cvw_engine_level()) == "none")
-      return std::unexpected(std::string("Part of the installation is missing (the Whisper engine): install it again."));
+      return std::unexpected(
+          std::string("Part of the installation is missing (the Whisper engine): install it again."));
     return std::unexpected("The file " + model.string() + " is not a Whisper model Corvane can load.");
   }
   if (settings.threads <= 0) settings.threads = std::clamp(usableCores(), 1, 8);
