@@ -239,10 +239,23 @@ std::vector<std::pair<std::size_t, std::size_t>> underheard(const Placement& pla
     if (e - r >= 2 && voiced >= 1.0 + 1.5 * inIt) std::fill(inSentence.begin() + std::ptrdiff_t(r), inSentence.begin() + std::ptrdiff_t(e), 1);
     r = e;
   }
-  std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::vector<char> again(k, 0);
   for (std::size_t r = 0; r < k; ++r) {
     const double voiced = placed.runs[r].second - placed.runs[r].first;
-    if (!inStreak[r] && !inSentence[r] && voiced < 1.0 + 1.5 * said[r] && (said[r] > 0 || !passedOver(r))) continue;
+    again[r] = inStreak[r] || inSentence[r] || voiced >= 1.0 + 1.5 * said[r] || (said[r] == 0 && passedOver(r));
+  }
+  // The runs just before a stretch heard again, less than a reply's pause apart, that hold fewer
+  // words than their voice takes to say, go with it: where the model passed over a few sentences,
+  // it wrote a word of a later one in a short turn's voice now and then, or none there. (A word of
+  // theirs the lagging alignment timed later lies in the stretch, and is heard again with them.)
+  constexpr double thin = 1.5;
+  for (std::size_t r = k > 1 ? k - 1 : 0; r-- > 0;) {
+    const double voiced = placed.runs[r].second - placed.runs[r].first;
+    if (again[r + 1] && placed.runs[r + 1].first - placed.runs[r].second < apart && voiced >= thin * said[r]) again[r] = 1;
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  for (std::size_t r = 0; r < k; ++r) {
+    if (!again[r]) continue;
     if (!out.empty() && out.back().second + 1 == r) out.back().second = r;
     else out.push_back({r, r});
   }

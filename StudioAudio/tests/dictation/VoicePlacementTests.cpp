@@ -41,6 +41,50 @@ TEST(VoicePlacement, AShortReplyPassedOverIsHeardAgainAndTakesNoWordOfTheSentenc
   EXPECT_EQ(again.front(), (std::pair<std::size_t, std::size_t>{1, 1}));
 }
 
+// Windows of an interview whose first sentences the smallest model passed over (Whisper's own
+// words and times): the short turns just before the stretch heard again, with no word or one word
+// of a later sentence in their voice, are heard again with it, as one stretch.
+TEST(VoicePlacement, ShortTurnsJustBeforeAStretchPassedOverAreHeardAgainWithIt) {
+  struct Case {
+    const char* name;
+    std::vector<voice_placement::Said> said;
+    std::vector<Stretch> runs;
+    std::vector<std::pair<std::size_t, std::size_t>> again;
+  };
+  const Case cases[] = {
+      // "Four in the morning?" before a stretch of "Uh, uh, Clara".
+      {"a question with no word",
+       {{"Uh,", 4.30, 11.10}, {"uh,", 11.10, 13.78}, {"Clara,", 13.78, 14.50}, {"thank", 14.50, 14.76},
+        {"you", 14.76, 14.92}, {"so", 14.92, 15.20}, {"much", 15.20, 15.40}, {"for", 15.40, 15.78},
+        {"coming", 15.78, 16.10}, {"in", 16.10, 16.66}, {"today.", 16.66, 18.44}, {"That", 18.44, 18.86},
+        {"sounds", 18.86, 19.10}, {"like", 19.10, 19.22}, {"a", 19.22, 19.44}, {"good", 19.44, 19.86},
+        {"mother.", 19.86, 20.52}},
+       {{1.18, 2.04}, {3.45, 4.90}, {6.42, 9.70}, {9.94, 11.82}, {12.21, 12.94}, {13.31, 13.84}, {14.19, 16.65},
+        {18.18, 19.73}},
+       {{0, 6}}},
+      // "Why beans?", "And did you?" between the sentences before and after them, passed over
+      // too, with "sweet" of "Um, yes, in a sweet way" timed in the second question's voice.
+      {"two questions between sentences passed over",
+       {{"on", 1.54, 1.78}, {"a", 1.78, 10.32}, {"sweet", 10.32, 18.64}, {"way", 18.64, 19.08},
+        {"every", 19.08, 19.38}, {"June", 19.38, 19.58}, {"the", 19.58, 19.90}, {"children", 19.90, 20.18},
+        {"come", 20.18, 20.44}, {"up", 20.44, 20.72}, {"in", 20.72, 21.30}, {"pairs.", 21.30, 21.50}},
+       {{1.32, 6.63}, {7.74, 8.72}, {9.99, 10.81}, {11.66, 12.26}, {12.56, 15.42}, {16.86, 21.19}},
+       {{0, 4}}},
+      // A turn that holds its word is left as it was heard.
+      {"a reply heard whole",
+       {{"Beans.", 1.20, 1.70}, {"on", 3.10, 3.40}, {"a", 3.40, 9.00}},
+       {{1.20, 1.70}, {2.80, 8.40}},
+       {{1, 1}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Timed> words = voice_placement::timed(c.said);
+    std::vector<double> starts;
+    for (const Timed& word : words) starts.push_back(word.start);
+    const Placement placed = placeInVoice(words, c.runs);
+    EXPECT_EQ(underheard(placed, words, starts), c.again) << c.name;
+  }
+}
+
 // A run of voice that a heard word begins near, too short to be a word (a click, a breath) or
 // close to other voice, is not heard again; nor is a run that holds its words.
 TEST(VoicePlacement, OnlyVoiceNoWordWasHeardInIsHeardAgain) {
