@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../StudioTestSupport.hpp"
 #include "DictationFiles.hpp"
 #include "StudioAudio/dictation/ScriptedSpeech.hpp"
 #include "StudioAudio/dictation/TakeHearing.hpp"
@@ -41,8 +42,8 @@ TEST(TakeHearing, ADamagedOrForeignFileIsNoWords) {
 }
 
 TEST(TakeHearing, ForgettingATakeRemovesTheTemporaryFileAKilledWriterLeft) {
-  const auto folder = std::filesystem::path(::testing::TempDir()) / "forget.corvane";
-  std::filesystem::remove_all(folder);
+  const StudioTest::TempDir scratch;  // of its own: the suite runs twice at once under ctest
+  const auto folder = scratch.path / "forget.corvane";
   std::filesystem::create_directories(folder);
   const VezuveVor::EpisodePackage package{folder};
   const VezuveVor::EntityID source{"s_a"};
@@ -81,8 +82,8 @@ std::vector<TakeHearing::Take> takesOf(const std::filesystem::path& folder, cons
 // Takes heard at once as the recogniser hears pieces at once, each with one of its threads, and
 // every take heard whatever lane it falls in: three takes, two lanes.
 TEST(TakeHearing, EveryTakeIsHeardInLanesThatShareTheRecognisersThreads) {
-  const auto folder = std::filesystem::path(::testing::TempDir()) / "lanes.corvane";
-  std::filesystem::remove_all(folder);
+  const StudioTest::TempDir scratch;  // of its own: the suite runs twice at once under ctest
+  const auto folder = scratch.path / "lanes.corvane";
   std::filesystem::create_directories(folder / "takes");
   // Three seconds each: a second of silence, a second of a tone, a second of silence.
   std::vector<float> samples(3 * 48000, 0.0f);
@@ -110,8 +111,8 @@ TEST(TakeHearing, EveryTakeIsHeardInLanesThatShareTheRecognisersThreads) {
 // recogniser's decoding state), though the recogniser hears two at once: two takes, each of
 // tone bursts that close a piece every two seconds.
 TEST(TakeHearing, WhileTheTakeRecordsOnePieceIsHeardAtATime) {
-  const auto folder = std::filesystem::path(::testing::TempDir()) / "one-at-a-time.corvane";
-  std::filesystem::remove_all(folder);
+  const StudioTest::TempDir scratch;  // of its own: the suite runs twice at once under ctest
+  const auto folder = scratch.path / "one-at-a-time.corvane";
   std::filesystem::create_directories(folder / "takes");
   std::vector<float> samples(10 * 48000, 0.0f);
   for (std::size_t i = 0; i < samples.size(); ++i)
