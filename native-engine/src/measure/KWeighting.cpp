@@ -23,35 +23,35 @@ void k_sections_run(const Biquad& shelfSection, const Biquad& highPassSection, c
 // so any vector width gives the same values. The state's part is added last, in pairs, so that
 // the chain from one group to the next is short. An input's weight is zero on the lanes before
 // it; `fromPair` leaves out those of whole pairs of lanes before it, which only adds fewer
-// zeros (for finite samples the same values), for the plain build, whose vectors hold two.
+// zeros (for finite samples the same values), for the plain build, whose vectors hold two. Of
+// the shelf's output only the group's last two frames are needed, as the next group's state.
 template <bool fromPair>
 [[gnu::always_inline]] inline void groups_in_lanes(const KWeighting& k, const float* const* in, std::uint32_t channels,
                                                    std::uint32_t groups, KState* states, double* sumK,
                                                    double* sumPlain) {
+  constexpr int last = kGroupFrames - 2;  // the first of the shelf's lanes kept
   double accK[kGroupFrames], accPlain[kGroupFrames];
   for (int l = 0; l < kGroupFrames; ++l) accK[l] = sumK[l], accPlain[l] = sumPlain[l];
   KState s[2] = {states[0], channels > 1 ? states[1] : KState{}};
   for (std::uint32_t g = 0; g < groups; ++g) {
     for (std::uint32_t c = 0; c < channels; ++c) {
       const float* x = in[c] + static_cast<std::size_t>(g) * kGroupFrames;
-      double in64[kGroupFrames], shelf[kGroupFrames], out[kGroupFrames];
+      double in64[kGroupFrames], shelf[2], out[kGroupFrames];
       for (int l = 0; l < kGroupFrames; ++l) in64[l] = x[l];
-      for (int l = 0; l < kGroupFrames; ++l) {
-        shelf[l] = k.inputToShelf[0][l] * in64[0];
-        out[l] = k.inputToOutput[0][l] * in64[0];
-      }
+      for (int l = 0; l < 2; ++l) shelf[l] = k.inputToShelf[0][last + l] * in64[0];
+      for (int l = 0; l < kGroupFrames; ++l) out[l] = k.inputToOutput[0][l] * in64[0];
       for (int m = 1; m < kGroupFrames; ++m) {
         const double v = in64[m];
-        for (int l = fromPair ? (m & ~1) : 0; l < kGroupFrames; ++l) {
-          shelf[l] += k.inputToShelf[m][l] * v;
-          out[l] += k.inputToOutput[m][l] * v;
-        }
+        for (int l = 0; l < 2; ++l) shelf[l] += k.inputToShelf[m][last + l] * v;
+        for (int l = fromPair ? (m & ~1) : 0; l < kGroupFrames; ++l) out[l] += k.inputToOutput[m][l] * v;
       }
       const KState& st = s[c];
-      for (int l = 0; l < kGroupFrames; ++l) {
-        const double fromInputs = k.stateToShelf[0][l] * st.x1 + k.stateToShelf[1][l] * st.x2;
-        const double fromShelf = k.stateToShelf[2][l] * st.w1 + k.stateToShelf[3][l] * st.w2;
+      for (int l = 0; l < 2; ++l) {
+        const double fromInputs = k.stateToShelf[0][last + l] * st.x1 + k.stateToShelf[1][last + l] * st.x2;
+        const double fromShelf = k.stateToShelf[2][last + l] * st.w1 + k.stateToShelf[3][last + l] * st.w2;
         shelf[l] += fromInputs + fromShelf;
+      }
+      for (int l = 0; l < kGroupFrames; ++l) {
         const double a = k.stateToOutput[0][l] * st.x1 + k.stateToOutput[1][l] * st.x2;
         const double b = k.stateToOutput[2][l] * st.w1 + k.stateToOutput[3][l] * st.w2;
         const double d = k.stateToOutput[4][l] * st.y1 + k.stateToOutput[5][l] * st.y2;
@@ -59,7 +59,7 @@ template <bool fromPair>
         accK[l] += out[l] * out[l];
         accPlain[l] += in64[l] * in64[l];
       }
-      s[c] = KState{in64[7], in64[6], shelf[7], shelf[6], out[7], out[6]};
+      s[c] = KState{in64[7], in64[6], shelf[1], shelf[0], out[7], out[6]};
     }
   }
   states[0] = s[0];

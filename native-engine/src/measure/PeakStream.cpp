@@ -62,20 +62,26 @@ constexpr int kLanes = 16;
 // The largest of the values peaks_in_lanes gives, or `atLeast` when none is larger. A group's
 // values are at most its window's largest magnitude times the largest sum of the taps'
 // magnitudes (and their rounding far less than the margin taken): a group that cannot pass
-// `atLeast` is not computed, which leaves the largest value as it is. `line` holds one more
-// sample than peaks_in_lanes needs (the window of a group is 15 + 16 + 16 samples).
+// `atLeast` is not computed, which leaves the largest value as it is. A group's window is three
+// blocks of 16 samples, each block the window of three groups, so each block's largest
+// magnitude is found once. `line` holds one more sample than peaks_in_lanes needs (the window of
+// a group is 15 + 16 + 16 samples); `frames` is at most a step of the stream.
 [[gnu::always_inline]] inline float largest_in_lanes(const TruePeak& tp, const float* line, std::uint32_t frames,
                                                      float atLeast) {
-  for (std::uint32_t j0 = 0; j0 < frames; j0 += kLanes) {
-    float window[kLanes] = {};
-    for (int b = 0; b < 3; ++b)
-      for (int l = 0; l < kLanes; ++l) {
-        const float magnitude = std::fabs(line[j0 + b * kLanes + l]);
-        window[l] = magnitude > window[l] ? magnitude : window[l];
-      }
-    float largest = 0;
-    for (float value : window) largest = value > largest ? value : largest;
+  const std::uint32_t groups = (frames + kLanes - 1) / kLanes;
+  float block[PeakStream::kChunk / kLanes + 3];
+  for (std::uint32_t b = 0; b < groups + 2; ++b) {
+    float magnitudes[kLanes];
+    for (int l = 0; l < kLanes; ++l) magnitudes[l] = std::fabs(line[b * kLanes + l]);
+    for (int width = kLanes / 2; width > 0; width /= 2)
+      for (int l = 0; l < width; ++l)
+        magnitudes[l] = magnitudes[l + width] > magnitudes[l] ? magnitudes[l + width] : magnitudes[l];
+    block[b] = magnitudes[0];
+  }
+  for (std::uint32_t g = 0; g < groups; ++g) {
+    const float largest = std::max({block[g], block[g + 1], block[g + 2]});
     if (largest * tp.boundGain <= atLeast) continue;
+    const std::uint32_t j0 = g * kLanes;
     float peak[kLanes];
     group_in_lanes(tp, line, j0, peak);
     const std::uint32_t n = std::min<std::uint32_t>(kLanes, frames - j0);
