@@ -25,6 +25,9 @@ typedef struct cv_loudness {
 
 /* 0 or 1 channels make a mono meter, anything above a stereo one. */
 cv_meter* cv_meter_create(uint32_t channels);
+/* As cv_meter_create, for a reading that needs no true peak, which is most of a meter's work:
+ * its true_peak is NaN, everything else as cv_meter_create's. */
+cv_meter* cv_meter_create_without_true_peak(uint32_t channels);
 void cv_meter_add(cv_meter* meter, const float* samples, uint32_t frames);
 /* Reads the meter without changing it; frames may follow. */
 void cv_meter_result(const cv_meter* meter, cv_loudness* out);

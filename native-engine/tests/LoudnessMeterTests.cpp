@@ -239,6 +239,28 @@ TEST(LoudnessMeter, ChunkingAndRepeatedResultsChangeNothing) {
   EXPECT_EQ(0, std::memcmp(&whole, &chunked, sizeof whole));
 }
 
+// A meter for a reading that needs no true peak gives every other figure as the full one does,
+// mono and stereo, and says its true peak is unknown rather than silence.
+TEST(LoudnessMeter, WithoutTheTruePeakEverythingElseReadsTheSame) {
+  Signal stereo = cvsig::pink(12, -20, 2, 4);
+  stereo.samples[48000 * 2 * 5] = 0.99f;
+  for (const Signal& s : {stereo, cvsig::sine(12, 997, 0.3, 1)}) {
+    const cv_loudness full = measure(s);
+    cv_meter* m = cv_meter_create_without_true_peak(s.channels);
+    cv_meter_add(m, s.samples.data(), static_cast<uint32_t>(s.frames()));
+    cv_loudness out{};
+    cv_meter_result(m, &out);
+    cv_meter_destroy(m);
+    EXPECT_TRUE(std::isnan(out.true_peak));
+    EXPECT_EQ(out.integrated, full.integrated);
+    EXPECT_EQ(out.sample_peak, full.sample_peak);
+    EXPECT_EQ(out.range, full.range);
+    EXPECT_EQ(out.floor, full.floor);
+    EXPECT_EQ(out.echo, full.echo);
+    EXPECT_EQ(out.frames, full.frames);
+  }
+}
+
 TEST(LoudnessMeter, MidStreamResultIncludesHeldPeaks) {
   // The loudest sample is among the last 16: it only shows through the held tail.
   Signal s = cvsig::sine(1.0, 440, 0.1, 1);

@@ -10,8 +10,11 @@ namespace AudioCore {
 
 class Meter {
  public:
+  // What a reading holds: every figure, or all but the true peak (NaN), most of the work.
+  enum class Peak { truePeak, samplePeakOnly };
+
   // channels 0 or 1 measure mono, more stereo; outside 0 ... 2³² − 1 stops the program.
-  explicit Meter(std::int64_t channels);
+  explicit Meter(std::int64_t channels, Peak peak = Peak::truePeak);
 
   void add(const float* samples, std::int64_t frames);
   Loudness result() const;

@@ -37,8 +37,9 @@ namespace {
 // works on its own thread while the next blocks are rendered (it costs several times the render).
 std::expected<AudioCore::Loudness, ExportError> rendered(
     AudioCore::Renderer& renderer, std::int64_t length, std::stop_token stop,
-    const std::function<void(const float*, std::int64_t, std::int64_t)>& seen = {}) {
-  AudioCore::Meter meter(2);
+    const std::function<void(const float*, std::int64_t, std::int64_t)>& seen = {},
+    AudioCore::Meter::Peak peak = AudioCore::Meter::Peak::truePeak) {
+  AudioCore::Meter meter(2, peak);
   std::vector<float> buffer(2 * Finishing::block);
   Finishing::BlockPipe pipe(Finishing::metering(meter), Finishing::block);
   for (std::int64_t position = 0; position < length;) {
@@ -194,7 +195,8 @@ std::expected<MixReading, ExportError> measureMix(const Episode& episode, const 
       Plan alone = plan;
       std::erase_if(alone.segments, [&](const Plan::Segment& s) { return s.track != lanes[v]; });
       auto renderer = rendererOf(alone, episode, package, finishedPlay);
-      auto result = rendered(*renderer, plan.length, token);
+      // Only the voice's loudness is read.
+      auto result = rendered(*renderer, plan.length, token, {}, AudioCore::Meter::Peak::samplePeakOnly);
       if (!result) return result.error();
       voiceLoudness[v] = result->integrated;
       return std::nullopt;

@@ -91,7 +91,8 @@ const KWeighting& k_weighting() {
 
 }  // namespace
 
-LoudnessMeter::LoudnessMeter(std::uint32_t channels) : channels_(channels <= 1 ? 1 : 2) {}
+LoudnessMeter::LoudnessMeter(std::uint32_t channels, bool truePeak)
+    : channels_(channels <= 1 ? 1 : 2), truePeak_(truePeak) {}
 
 void LoudnessMeter::add(const float* samples, std::uint32_t frames) {
   const std::uint32_t channels = channels_;
@@ -116,7 +117,7 @@ void LoudnessMeter::add(const float* samples, std::uint32_t frames) {
           highest[l] = magnitude > highest[l] ? magnitude : highest[l];
         }
       for (; f < count; ++f) highest[0] = std::max(highest[0], std::fabs(plane[f]));
-      truePeakMax_ = peaks_[c].pushLargest(tp_, plane, 1, count, truePeakMax_);
+      if (truePeak_) truePeakMax_ = peaks_[c].pushLargest(tp_, plane, 1, count, truePeakMax_);
     }
     for (float value : highest) sampleMax_ = std::max(sampleMax_, value);
 
@@ -164,7 +165,7 @@ cv_loudness LoudnessMeter::result() const {
   out.integrated = integrated_of(blocks100_);
   float truePeak = truePeakMax_;
   for (std::uint32_t c = 0; c < channels_; ++c) truePeak = std::max(truePeak, peaks_[c].finish(tp_));
-  out.true_peak = peak_db(truePeak);
+  out.true_peak = truePeak_ ? peak_db(truePeak) : std::numeric_limits<double>::quiet_NaN();
   out.sample_peak = peak_db(sampleMax_);
   out.range = range_of(blocks100_);
   out.floor = floor();

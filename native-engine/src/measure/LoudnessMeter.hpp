@@ -12,7 +12,8 @@ namespace cv {
 
 class LoudnessMeter {
  public:
-  explicit LoudnessMeter(std::uint32_t channels);
+  // Without `truePeak`, the true peak is not worked out and reads as NaN.
+  explicit LoudnessMeter(std::uint32_t channels, bool truePeak = true);
 
   void add(const float* samples, std::uint32_t frames);
   cv_loudness result() const;
@@ -27,6 +28,7 @@ class LoudnessMeter {
   static constexpr std::uint32_t kGroup = KWeighting::kGroup;
 
   std::uint32_t channels_;
+  bool truePeak_;
   KState states_[2];
   PeakStream peaks_[2];
   TruePeak tp_;

@@ -16,6 +16,14 @@ cv_meter* cv_meter_create(uint32_t channels) {
   }
 }
 
+cv_meter* cv_meter_create_without_true_peak(uint32_t channels) {
+  try {
+    return new cv_meter{cv::LoudnessMeter(channels, false)};
+  } catch (...) {
+    return nullptr;  // memory ran out
+  }
+}
+
 void cv_meter_add(cv_meter* meter, const float* samples, uint32_t frames) {
   try {
     if (meter == nullptr || samples == nullptr || frames == 0) return;
