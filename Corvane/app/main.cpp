@@ -2,6 +2,7 @@
 #include "BackendSocial.hpp"
 #include "HeapPolicy.hpp"
 #include "HomePage.hpp"
+#include "Launch.hpp"
 #include "Corvane/Backend/Environment.hpp"
 #include "CorvaneApp.hpp"
 #include "DriverAhead.hpp"
@@ -16,6 +17,8 @@
 #include "Texts.hpp"
 #include "Tandry/Client/TandryClient.hpp"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMetaEnum>
 #include <QQuickWindow>
@@ -23,6 +26,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdlib.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
@@ -57,6 +61,18 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(Corvane::Texts::usage, stdout);
       return 0;
+    }
+  }
+  // A home named by "--home" keeps the backend client's own files (its consent defaults, its debug
+  // console's sessions) as it keeps the studio's folders: the client finds them by the XDG folders,
+  // which are set before any thread reads the environment.
+  {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (const auto home = Corvane::Launch::parse(arguments).home) {
+      const QDir folder(*home);
+      ::setenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral(".config"))).constData(), 1);
+      ::setenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral(".local/share"))).constData(), 1);
     }
   }
   // The platform theme, and with it the file dialogs, is chosen as the application object starts.

@@ -38,7 +38,14 @@ class LocalUse(unittest.TestCase):
     def setUp(self):
         self.folder = driven.scratch()
         self.home = os.path.join(self.folder, "home")
-        self.env = driven.private_xdg(os.environ, self.folder)
+        # The user's own home, beside the one the studio is started on: it finds its folders by
+        # HOME there, as a person's studio does, and must leave it alone (but for outside tools'
+        # caches).
+        self.own_home = os.path.join(self.folder, "own")
+        os.makedirs(self.own_home)
+        xdg = ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME")
+        self.env = {name: value for name, value in os.environ.items() if name not in xdg}
+        self.env["HOME"] = self.own_home
         self.library = os.path.join(self.home, "Music", "Corvane")
 
     def open(self, appearance, log):
@@ -161,6 +168,11 @@ class LocalUse(unittest.TestCase):
             self.shot("local-settings-light")
         finally:
             studio.close()
+
+        written = [os.path.relpath(os.path.join(folder, name), self.own_home)
+                   for folder, _, names in os.walk(self.own_home) for name in names]
+        self.assertEqual([path for path in written if not path.startswith(".cache" + os.sep)], [],
+                         "the studio started on another home wrote in the user's own")
 
     def test_the_card_light(self):
         studio = self.open("light", "card-light")
