@@ -17,8 +17,9 @@ using cvsig::Signal;
 
 namespace {
 
-cv_loudness measure(const Signal& s, std::uint32_t meterChannels = 0) {
-  cv_meter* m = cv_meter_create(meterChannels ? meterChannels : s.channels);
+cv_loudness measure(const Signal& s, std::uint32_t meterChannels = 0,
+                    cv_meter* (*make)(uint32_t) = cv_meter_create) {
+  cv_meter* m = make(meterChannels ? meterChannels : s.channels);
   cv_meter_add(m, s.samples.data(), static_cast<uint32_t>(s.frames()));
   cv_loudness out{};
   cv_meter_result(m, &out);
@@ -246,11 +247,7 @@ TEST(LoudnessMeter, WithoutTheTruePeakEverythingElseReadsTheSame) {
   stereo.samples[48000 * 2 * 5] = 0.99f;
   for (const Signal& s : {stereo, cvsig::sine(12, 997, 0.3, 1)}) {
     const cv_loudness full = measure(s);
-    cv_meter* m = cv_meter_create_without_true_peak(s.channels);
-    cv_meter_add(m, s.samples.data(), static_cast<uint32_t>(s.frames()));
-    cv_loudness out{};
-    cv_meter_result(m, &out);
-    cv_meter_destroy(m);
+    const cv_loudness out = measure(s, 0, cv_meter_create_without_true_peak);
     EXPECT_TRUE(std::isnan(out.true_peak));
     EXPECT_EQ(out.integrated, full.integrated);
     EXPECT_EQ(out.sample_peak, full.sample_peak);

@@ -163,9 +163,12 @@ double LoudnessMeter::samplePeak() const { return peak_db(sampleMax_); }
 cv_loudness LoudnessMeter::result() const {
   cv_loudness out{};
   out.integrated = integrated_of(blocks100_);
-  float truePeak = truePeakMax_;
-  for (std::uint32_t c = 0; c < channels_; ++c) truePeak = std::max(truePeak, peaks_[c].finish(tp_));
-  out.true_peak = truePeak_ ? peak_db(truePeak) : std::numeric_limits<double>::quiet_NaN();
+  out.true_peak = std::numeric_limits<double>::quiet_NaN();
+  if (truePeak_) {
+    float truePeak = truePeakMax_;
+    for (std::uint32_t c = 0; c < channels_; ++c) truePeak = std::max(truePeak, peaks_[c].finish(tp_));
+    out.true_peak = peak_db(truePeak);
+  }
   out.sample_peak = peak_db(sampleMax_);
   out.range = range_of(blocks100_);
   out.floor = floor();

@@ -6,23 +6,23 @@ struct cv_meter {
   cv::LoudnessMeter meter;
 };
 
+namespace {
+
+cv_meter* made(uint32_t channels, bool truePeak) {
+  try {
+    return new cv_meter{cv::LoudnessMeter(channels, truePeak)};
+  } catch (...) {
+    return nullptr;  // memory ran out
+  }
+}
+
+}  // namespace
+
 extern "C" {
 
-cv_meter* cv_meter_create(uint32_t channels) {
-  try {
-    return new cv_meter{cv::LoudnessMeter(channels)};
-  } catch (...) {
-    return nullptr;  // memory ran out
-  }
-}
+cv_meter* cv_meter_create(uint32_t channels) { return made(channels, true); }
 
-cv_meter* cv_meter_create_without_true_peak(uint32_t channels) {
-  try {
-    return new cv_meter{cv::LoudnessMeter(channels, false)};
-  } catch (...) {
-    return nullptr;  // memory ran out
-  }
-}
+cv_meter* cv_meter_create_without_true_peak(uint32_t channels) { return made(channels, false); }
 
 void cv_meter_add(cv_meter* meter, const float* samples, uint32_t frames) {
   try {
