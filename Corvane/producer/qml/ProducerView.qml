@@ -93,7 +93,9 @@ Item {
     }
 
     // Where the thread runs on past the panel a scroll bar says so (not while the panel is being
-    // laid out and the thread has no height yet).
+    // laid out and the thread has no height yet). The bar is made or let go once `active` is
+    // written: made while it is being written, tied to the thread, it moved the thread's sizes
+    // that `active` reads, which Qt reported as a binding loop.
     Loader {
         active: thread.height > 0 && thread.contentHeight > thread.height + 1
         function load() {
@@ -102,7 +104,7 @@ Item {
             else
                 source = ""
         }
-        onActiveChanged: load()
+        onActiveChanged: Qt.callLater(load)
         Component.onCompleted: load()
     }
     // The thread, newest at the bottom; it stays at the bottom while rows come and replies grow.
