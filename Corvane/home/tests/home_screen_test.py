@@ -379,6 +379,8 @@ class Home(unittest.TestCase):
             x, y = driven.centre(field)
             studio.ask(f"drag {x} {y} {x} {y}")
             studio.ask("type Night Shift")
+            # The card's choices come in after its field, on a loaded machine a moment later.
+            self.assertTrue(eventually(lambda: studio.shown("Just me", "RadioButton"), tries=200), studio.ask("controls"))
             studio.click("Just me", role="RadioButton")
             studio.click("Continue", role="Button", exact=True)
             self.click(studio, "Skip for now", role="Button")
