@@ -10,10 +10,13 @@ import re
 import subprocess
 from urllib.parse import urlsplit
 
+import dbus
+
 from driven import Driven, centre, eventually, private_xdg, scratch
 
 USER = {"created_at": "2026-01-01T00:00:00Z", "email": "ada@example.com", "email_verified": True, "id": "u1",
         "is_anonymous": False, "roles": []}
+SECRETS = "org.freedesktop.secrets"
 ACCESS = "h." + base64.urlsafe_b64encode(b'{"sub":"u1"}').decode().rstrip("=") + ".s"
 
 
@@ -69,14 +72,34 @@ class Backend:
         self.process.wait()
 
 
-def start_keyring(folder):
+def secret_service_owner(bus):
+    """The bus name now answering as the Secret Service, or None; asking starts none."""
+    names = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+    if not names.NameHasOwner(SECRETS, dbus_interface="org.freedesktop.DBus"):
+        return None
+    try:
+        return str(names.GetNameOwner(SECRETS, dbus_interface="org.freedesktop.DBus"))
+    except dbus.DBusException:
+        return None  # it left between the two questions
+
+
+def start_keyring(folder, unlocked=True):
     """An unlocked keyring answering as the Secret Service on the test's session bus (in place of
-    any earlier one); gives the error text when it did not start."""
+    any earlier one); not `unlocked`, a service with no keyring at all, as on a desktop where none
+    was ever made. Gives the error text when it did not start. It returns once the new daemon
+    holds the Secret Service's name: the daemon takes the name a moment after its starter ends,
+    and a studio asking meanwhile would have the bus start a locked keyring of its own."""
     os.makedirs(folder, exist_ok=True)
-    started = subprocess.run(["gnome-keyring-daemon", "--replace", "--unlock", "--components=secrets"],
-                             input="pw", text=True, capture_output=True, timeout=30,
+    bus = dbus.SessionBus()
+    earlier = secret_service_owner(bus)
+    started = subprocess.run(["gnome-keyring-daemon", "--replace", "--unlock" if unlocked else "--start",
+                              "--components=secrets"], input="pw" if unlocked else "", text=True, capture_output=True, timeout=30,
                              env=dict(os.environ, HOME=folder, XDG_DATA_HOME=folder))
-    return None if started.returncode == 0 else started.stderr
+    if started.returncode != 0:
+        return started.stderr
+    if not eventually(lambda: secret_service_owner(bus) not in (None, earlier), tries=200):
+        return "the keyring daemon started but never answered as the Secret Service"
+    return None
 
 
 def studio_environment(backend, folder):

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The studio as built, signing in against the scripted test backend and driven from outside as a
 test script would: an account made with its e-mail code and signed in, the signed-in row on the
-settings page, signing out back to the welcome; a wrong password said on the sign-in card.
+settings page, signing out back to the welcome; a wrong password said on the sign-in card; signing
+in on a desktop that has no keyring to keep it.
 Screenshots of the welcome and the settings page, dark and light, in $CORVANE_ARTIFACTS.
 
 The backend answers at the addresses of the client document the studio was built with, in a
@@ -174,6 +175,27 @@ class SignIn(unittest.TestCase):
         made = self.backend.requests()
         self.assertEqual(made[0][2], {"email": "ada@example.com", "password": "not the right one"})
         self.assertEqual(made[1][2], {"email": "ada@example.com", "password": "secret words 1"})
+
+    def test_without_a_default_keyring_signing_in_works_for_the_run(self):
+        problem = start_keyring(os.path.join(self.folder, "no-keyring"), unlocked=False)
+        self.assertIsNone(problem, problem)
+        self.backend.answer(logged_in())
+        studio = self.open("dark")
+        try:
+            self.assertTrue(eventually(lambda: studio.shown("Email", "TextField")), "the welcome never showed")
+            studio.fill("Email", "ada@example.com")
+            studio.fill_password("secret words 1")
+            studio.click("Sign in", "Button")
+            self.assertTrue(eventually(lambda: studio.shown("Night Shift")), "signing in never led into the studio")
+        finally:
+            studio.close()
+        self.assertEqual([(method, path) for method, path, _ in self.backend.requests()], [("POST", "/auth/login")])
+        # Nothing could keep the session, so the next start asks again.
+        studio = self.open("dark")
+        try:
+            self.assertTrue(eventually(lambda: studio.shown("Email", "TextField")), "the next start kept a sign-in")
+        finally:
+            studio.close()
 
 
 if __name__ == "__main__":

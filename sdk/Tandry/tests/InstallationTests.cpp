@@ -1,7 +1,9 @@
+#include "Tandry/Proof/DPoPSigner.hpp"
 #include "Tandry/Secure/Installation.hpp"
 #include "Tandry/Secure/KeychainAccessible.hpp"
 #include "Tandry/Secure/KeychainItem.hpp"
 #include "Tandry/Secure/SecureItemStatus.hpp"
+#include "support/RunTask.hpp"
 #include "support/SecureStores.hpp"
 
 #include <gmock/gmock.h>
@@ -146,8 +148,9 @@ TEST(Installation, TheIdDependsOnlyOnTheSecretsText) {
 
 // A desktop where no keyring was ever made: storing the identity asks no one to make one (the
 // service would wait on that prompt), and the identity lives in this process's memory. The log
-// says so once, as a note rather than an error, whatever else fails to be kept.
-TEST(NoDefaultKeyring, TheIdentityIsTemporaryAndNoPromptIsWaitedOn) {
+// says so once, as a note rather than an error, whatever else fails to be kept; the device's
+// proof key, which cannot be kept either, is held in memory.
+TEST(NoDefaultKeyring, TheIdentityAndProofKeyAreTemporaryAndNoPromptIsWaitedOn) {
   if (!std::getenv("TANDRY_NO_DEFAULT_KEYRING")) GTEST_SKIP() << "runs under a Secret Service without a keyring";
   if (const char* reason = std::getenv("TANDRY_NO_SECRET_SERVICE")) GTEST_SKIP() << "no Secret Service: " << reason;
   std::vector<std::string> log;
@@ -172,6 +175,22 @@ TEST(NoDefaultKeyring, TheIdentityIsTemporaryAndNoPromptIsWaitedOn) {
       std::string(KeychainAccessible::afterFirstUnlockThisDeviceOnly),
       MacSigning::make("ABCDE12345.app.corvane", {}, "app.corvane"), *opened);
   EXPECT_NE(other->write("kept?"), SecureItemStatus::success);
+  // The device's proof key is kept in memory too, one for every signer of the process, so that
+  // signing in still works there.
+  KeychainItem proofKey("dpop_key", KeychainPlace{}, "io.tandry.test.no-keyring",
+                        std::string(KeychainAccessible::afterFirstUnlockThisDeviceOnly),
+                        MacSigning::make("ABCDE12345.app.corvane", {}, "app.corvane"), *opened);
+  DPoPSigner first(proofKey), second(proofKey);
+  std::expected<DPoP::SigningKey, DPoPSigner::Problem> keys[2] = {std::unexpected(std::string()),
+                                                                   std::unexpected(std::string())};
+  Tandry::Testing::runTask([&]() -> Runtime::Task<void> {
+    keys[0] = co_await first.key();
+    keys[1] = co_await second.key();
+  });
+  ASSERT_TRUE(keys[0]) << DPoPSigner::describe(keys[0].error());
+  ASSERT_TRUE(keys[1]) << DPoPSigner::describe(keys[1].error());
+  EXPECT_EQ(keys[0]->x, keys[1]->x);
+  EXPECT_EQ(proofKey.read().kind, KeychainRead::Kind::missing);
   Tandry::SystemLog::setSink(std::move(previous));
   EXPECT_THAT(log, testing::ElementsAre("note: this desktop has no default keyring, so the installation's id lasts for "
                                         "this run only and sign-ins are not kept"));

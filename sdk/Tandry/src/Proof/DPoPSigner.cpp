@@ -31,6 +31,20 @@ Runtime::Task<std::expected<DPoP::SigningKey, DPoPSigner::Problem>> DPoPSigner::
   return actor_.run([this]() -> Runtime::Task<std::expected<DPoP::SigningKey, Problem>> { co_return keyNow(); });
 }
 
+std::expected<DPoP::SigningKey, DPoPSigner::Problem> DPoPSigner::keptInMemory(
+    std::optional<DPoP::SigningKey> minted) {
+  // Every signer of the item in this process signs with one key until the process ends.
+  auto kept = DPoP::cachedKey(label(), [&minted]() -> std::expected<DPoP::SigningKey, std::string> {
+    if (minted) return *minted;
+    auto made = DPoP::mintSoftwareKey();
+    if (!made) return std::unexpected(made.error());
+    return made->key;
+  });
+  if (!kept) return std::unexpected(Problem(kept.error()));
+  cached_ = *kept;
+  return *cached_;
+}
+
 std::expected<DPoP::SigningKey, DPoPSigner::Problem> DPoPSigner::keyNow() {
   if (cached_) return *cached_;
   KeychainRead stored = item_.read();
@@ -53,14 +67,7 @@ std::expected<DPoP::SigningKey, DPoPSigner::Problem> DPoPSigner::keyNow() {
       SystemLog::write(SystemLog::Level::error, "auth",
                        std::string(Texts::keyringCannotBeUsed) + item_.failureReason(stored.status) +
                            std::string(Texts::signsWithKeyInMemory));
-      auto kept = DPoP::cachedKey(label(), []() -> std::expected<DPoP::SigningKey, std::string> {
-        auto minted = DPoP::mintSoftwareKey();
-        if (!minted) return std::unexpected(minted.error());
-        return minted->key;
-      });
-      if (!kept) return std::unexpected(Problem(kept.error()));
-      cached_ = *kept;
-      return *cached_;
+      return keptInMemory(std::nullopt);
     }
     case KeychainRead::Kind::missing:
       break;
@@ -68,6 +75,9 @@ std::expected<DPoP::SigningKey, DPoPSigner::Problem> DPoPSigner::keyNow() {
   auto minted = DPoP::mintSoftwareKey();
   if (!minted) return std::unexpected(Problem(minted.error()));
   KeychainRead added = item_.add(minted->storedForm);
+  // A desktop without a default keyring keeps nothing, which the keyring's note has told once:
+  // the key lives in memory, as sign-ins do there.
+  if (added.kind == KeychainRead::Kind::failed && item_.store->lacksKeyring()) return keptInMemory(minted->key);
   if (added.kind != KeychainRead::Kind::found) return std::unexpected(Problem(KeychainUnreadable{notStoredNorRead}));
   if (added.data == minted->storedForm) {
     cached_ = minted->key;

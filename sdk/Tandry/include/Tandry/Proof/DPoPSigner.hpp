@@ -31,6 +31,8 @@ class DPoPSigner {
 
  private:
   std::expected<DPoP::SigningKey, Problem> keyNow();
+  // The process's one key for the item, kept in memory: `minted` when none is held yet, else a new one.
+  std::expected<DPoP::SigningKey, Problem> keptInMemory(std::optional<DPoP::SigningKey> minted);
   // The label under which the process keeps an in-memory key for an item.
   std::string label() const;
 
