@@ -30,6 +30,10 @@ import time
 
 def run(command, idle_seconds, marks=None, home=None):
     env = dict(os.environ, CORVANE_FIRST_FRAME_REPORT="1")
+    # The window tests' wrapper has Mesa's software driver draw in the render thread alone, for
+    # tests run side by side; a person's studio draws with the driver's own threads, one for each
+    # core it may use, and so does every run here (the bare window's too).
+    env.pop("LP_NUM_THREADS", None)
     if home:
         # Everything a run keeps (the libraries' stores, Qt's and Mesa's shader caches, warmed by the
         # first run) stays in the new home, not in the user's own.
