@@ -67,17 +67,20 @@ template <bool fromPair>
   for (int l = 0; l < kGroupFrames; ++l) sumK[l] = accK[l], sumPlain[l] = accPlain[l];
 }
 
+// The kernels below are built at -O2 whatever the build's level: at -O3 GCC unrolls the lanes'
+// loops before it vectorises them and leaves them scalar, and the meter took twice as long in a
+// release build.
 using GroupsFunction = void (*)(const KWeighting&, const float* const*, std::uint32_t, std::uint32_t, KState*, double*,
                                 double*);
 
 #if defined(__x86_64__)
-[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] void groups_avx512(
+[[gnu::target("avx512f"), gnu::optimize("O2", "fp-contract=off")]] void groups_avx512(
     const KWeighting& k, const float* const* in, std::uint32_t channels, std::uint32_t groups, KState* states,
     double* sumK, double* sumPlain) {
   groups_in_lanes<false>(k, in, channels, groups, states, sumK, sumPlain);
 }
 
-[[gnu::target("avx2"), gnu::optimize("fp-contract=off")]] void groups_avx2(const KWeighting& k, const float* const* in,
+[[gnu::target("avx2"), gnu::optimize("O2", "fp-contract=off")]] void groups_avx2(const KWeighting& k, const float* const* in,
                                                                            std::uint32_t channels, std::uint32_t groups,
                                                                            KState* states, double* sumK,
                                                                            double* sumPlain) {
@@ -85,7 +88,7 @@ using GroupsFunction = void (*)(const KWeighting&, const float* const*, std::uin
 }
 #endif
 
-[[gnu::optimize("fp-contract=off")]] void groups_plain(const KWeighting& k, const float* const* in,
+[[gnu::optimize("O2", "fp-contract=off")]] void groups_plain(const KWeighting& k, const float* const* in,
                                                        std::uint32_t channels, std::uint32_t groups, KState* states,
                                                        double* sumK, double* sumPlain) {
   groups_in_lanes<true>(k, in, channels, groups, states, sumK, sumPlain);
