@@ -80,6 +80,9 @@ class CorvaneApp : public QObject {
     // to go on meanwhile; `fonts` then waits for it. None: `fonts` does all of it.
     std::function<void()> fontsAhead;
     std::function<void()> fonts;
+    // Begins loading the window's QML types on the engine's loader thread, for the steps after to
+    // go on meanwhile; `window` then takes what it loaded. None: `window` loads all of it.
+    std::function<void(CorvaneApp& app)> windowAhead;
     std::function<void()> fileLimit;
     // The window over the application's objects; none when it could not be made.
     std::function<QQuickWindow*(CorvaneApp& app)> window;
@@ -123,6 +126,8 @@ class CorvaneApp : public QObject {
   SingleStudio* single() const { return single_.get(); }
   // The QML engine of the window, made on first use.
   QQmlApplicationEngine& engine();
+  // Keeps what `windowAhead` began until the window is made.
+  void holdAhead(std::unique_ptr<QObject> loading) { windowAhead_ = std::move(loading); }
 
  private:
   void built(Step step) const {
@@ -147,6 +152,8 @@ class CorvaneApp : public QObject {
   std::unique_ptr<QObject> producer_;
   QQuickWindow* window_ = nullptr;
   bool shown_ = false;
+  // The window's QML as loaded ahead, held until the window is made from it.
+  std::unique_ptr<QObject> windowAhead_;
   // Last: the window goes before the objects it shows.
   std::unique_ptr<QQmlApplicationEngine> engine_;
 };

@@ -9,6 +9,7 @@
 #include "Theme.hpp"
 
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -35,15 +36,30 @@ void followAppearance(const Launch& launch, QObject& owner) {
   QObject::connect(desktop, &DesktopAppearance::schemeChanged, desktop, apply);
 }
 
+const QUrl& windowUrl() {
+  static const QUrl url(u"qrc:/Corvane/App/qml/StudioWindow.qml"_s);
+  return url;
+}
+
+// The program's own QML modules live in its resources, under :/Corvane/.
+void importOwnModules(QQmlApplicationEngine& engine) {
+  if (!engine.importPathList().contains(u"qrc:/"_s)) engine.addImportPath(u"qrc:/"_s);
+}
+
 }  // namespace
+
+std::unique_ptr<QObject> Studio::loadAhead(QQmlApplicationEngine& engine) {
+  importOwnModules(engine);
+  StartupMarks::mark("ahead");
+  return std::make_unique<QQmlComponent>(&engine, windowUrl(), QQmlComponent::Asynchronous);
+}
 
 QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects) {
   (void)DesignFonts::registered();
   followAppearance(launch, engine);
   Icons::install(&engine);
   Navigation::start(launch);
-  // The program's own QML modules live in its resources, under :/Corvane/.
-  engine.addImportPath(u"qrc:/"_s);
+  importOwnModules(engine);
   const QSize size = launch.windowSize();
   QVariantMap properties = objects;
   // The application's objects stay start-up's: QML reads them and never deletes them.
@@ -53,7 +69,7 @@ QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch,
   properties.insert(u"height"_s, size.height());
   engine.setInitialProperties(properties);
   StartupMarks::mark("load");
-  engine.load(QUrl(u"qrc:/Corvane/App/qml/StudioWindow.qml"_s));
+  engine.load(windowUrl());
   StartupMarks::mark("loaded");
   if (engine.rootObjects().isEmpty()) return nullptr;
   auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QVariantMap>
+#include <memory>
 
 class QQmlApplicationEngine;
 
@@ -13,6 +14,9 @@ namespace Corvane {
 // Starting the studio: the design fonts, the appearance, and the one window "studio" loaded
 // into the given engine. Gives the window, or none when it could not be made.
 struct Studio {
+  // Begins loading the window's QML types on the engine's loader thread; `start` then takes what
+  // it loaded while the answer lives.
+  static std::unique_ptr<QObject> loadAhead(QQmlApplicationEngine& engine);
   // `objects` are further initial properties of the window (its "library" and "agents").
   static QQuickWindow* start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects = {});
   // Prints "corvane-first-frame monotonic_ns=N main_cpu_ns=N process_cpu_ns=N swapped_ns=N" when

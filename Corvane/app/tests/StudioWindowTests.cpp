@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -200,6 +201,31 @@ TEST(StudioWindowSize, OpensAtTheDefaultSizeWithItsMinimum) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   EXPECT_EQ(window->size(), QSize(1512, 982));
   EXPECT_EQ(window->minimumSize(), QSize(1180, 700));
+}
+
+// The window's QML begun ahead, still loading or loaded by the time the window is made, gives the
+// same window, with the launch's size, drawn.
+TEST(StudioWindowAhead, AWindowBegunAheadOpensAsEver) {
+  for (const bool waited : {false, true}) {
+    SCOPED_TRACE(waited ? "loaded ahead" : "still loading");
+    QQmlApplicationEngine engine;
+    const std::unique_ptr<QObject> ahead = Studio::loadAhead(engine);
+    auto* loading = qobject_cast<QQmlComponent*>(ahead.get());
+    ASSERT_NE(loading, nullptr);
+    if (waited) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !loading->isLoading(); }, 20000));
+      EXPECT_TRUE(loading->isReady()) << qPrintable(loading->errorString());
+    }
+    QQuickWindow* window = Studio::start(engine, Launch::parse({u"corvane"_s, u"--window"_s, u"1280x800"_s}));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(engine.rootObjects().size(), 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->size(), QSize(1280, 800));
+    bool swapped = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&swapped] { swapped = true; });
+    window->requestUpdate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return swapped; }, 10000));
+  }
 }
 
 // X exposes a new window at its map and again as the server shows it; the main thread hears of
