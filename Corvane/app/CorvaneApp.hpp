@@ -152,10 +152,11 @@ class CorvaneApp : public QObject {
   std::unique_ptr<QObject> producer_;
   QQuickWindow* window_ = nullptr;
   bool shown_ = false;
-  // The window's QML as loaded ahead, held until the window is made from it.
-  std::unique_ptr<QObject> windowAhead_;
-  // Last: the window goes before the objects it shows.
+  // Last but one: the window goes before the objects it shows.
   std::unique_ptr<QQmlApplicationEngine> engine_;
+  // The window's QML as loaded ahead, held until the window is made from it; it goes before the
+  // engine it loads in.
+  std::unique_ptr<QObject> windowAhead_;
 };
 
 }  // namespace Corvane
