@@ -79,7 +79,7 @@ CorvaneApp::Started CorvaneApp::start() {
   built(Step::claim);
   if (!single_) return Started::anotherStudio;
   if (seams_.fontsAhead) seams_.fontsAhead();
-  if (seams_.windowAhead) seams_.windowAhead(*this);
+  if (seams_.windowAhead) windowAhead_ = seams_.windowAhead(*this);
   // Before any setting is read: the one settings file, private, with what older studios kept
   // elsewhere brought into it.
   if (!StudioSettings::prepare())
@@ -198,7 +198,7 @@ CorvaneApp::Seams CorvaneApp::Seams::live() {
     (void)DesignFonts::registered();
     TypeScale::prepareFonts();
   };
-  seams.windowAhead = [](CorvaneApp& app) { app.holdAhead(Studio::loadAhead(app.engine())); };
+  seams.windowAhead = [](CorvaneApp& app) { return Studio::loadAhead(app.engine()); };
   seams.fileLimit = [] { FileLimit::raise(); };
   seams.window = [](CorvaneApp& app) -> QQuickWindow* {
     Navigation::install(app.desk(), app.router(), app.panel());

@@ -81,8 +81,9 @@ class CorvaneApp : public QObject {
     std::function<void()> fontsAhead;
     std::function<void()> fonts;
     // Begins loading the window's QML types on the engine's loader thread, for the steps after to
-    // go on meanwhile; `window` then takes what it loaded. None: `window` loads all of it.
-    std::function<void(CorvaneApp& app)> windowAhead;
+    // go on meanwhile, and gives what holds that loading until `window` has taken what it loaded.
+    // None: `window` loads all of it.
+    std::function<std::unique_ptr<QObject>(CorvaneApp& app)> windowAhead;
     std::function<void()> fileLimit;
     // The window over the application's objects; none when it could not be made.
     std::function<QQuickWindow*(CorvaneApp& app)> window;
@@ -126,8 +127,6 @@ class CorvaneApp : public QObject {
   SingleStudio* single() const { return single_.get(); }
   // The QML engine of the window, made on first use.
   QQmlApplicationEngine& engine();
-  // Keeps what `windowAhead` began until the window is made.
-  void holdAhead(std::unique_ptr<QObject> loading) { windowAhead_ = std::move(loading); }
 
  private:
   void built(Step step) const {

@@ -75,12 +75,10 @@ class Backend:
 def secret_service_owner(bus):
     """The bus name now answering as the Secret Service, or None; asking starts none."""
     names = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
-    if not names.NameHasOwner(SECRETS, dbus_interface="org.freedesktop.DBus"):
-        return None
     try:
         return str(names.GetNameOwner(SECRETS, dbus_interface="org.freedesktop.DBus"))
     except dbus.DBusException:
-        return None  # it left between the two questions
+        return None  # nobody holds the name
 
 
 def start_keyring(folder, unlocked=True):
