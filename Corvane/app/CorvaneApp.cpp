@@ -206,7 +206,8 @@ CorvaneApp::Seams CorvaneApp::Seams::live() {
                                          {{u"library"_s, QVariant::fromValue<QObject*>(app.library())},
                                           {u"agents"_s, QVariant::fromValue<QObject*>(app.agents())},
                                           {u"producer"_s, QVariant::fromValue<QObject*>(app.producer())},
-                                          {u"auth"_s, QVariant::fromValue<QObject*>(signInService(app))}});
+                                          {u"auth"_s, QVariant::fromValue<QObject*>(signInService(app))}},
+                                         [&app] { app.beforeWindow(); });
     if (window && qEnvironmentVariableIsSet("CORVANE_FIRST_FRAME_REPORT")) Studio::reportFirstFrame(window);
     return window;
   };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <thread>
 
 namespace Corvane {
@@ -11,6 +12,12 @@ namespace Corvane {
 // thread as the window is made, so the window's loading waited for it. Asked here as soon as the
 // application's display is open, it is done or under way by then, and the window's own request
 // only takes what it set up (the driver guards the display's set-up with a lock of its own).
+//
+// The same thread then asks the driver what Qt Quick's own check would learn from a throwaway
+// context made on the main thread as the window is made: whether its scene graph may draw on a
+// thread of its own. And it makes and drops one context itself, so that what a driver sets up
+// for its first context is done before the render thread makes the window's.
+//
 // Nothing is started where the application is not on X or its scene graph does not draw with
 // OpenGL.
 class DriverAhead {
@@ -22,7 +29,15 @@ class DriverAhead {
   DriverAhead(const DriverAhead&) = delete;
   DriverAhead& operator=(const DriverAhead&) = delete;
 
+  // Whether the driver is one Qt Quick's check lets draw on the scene graph's own thread: a Mesa
+  // driver of version 17 or later whose renderer is not Chromium's. False where the driver cannot
+  // say so without a context, or nothing was started. Waits for the driver's loading, which the
+  // window's making waits for anyway.
+  bool drawsOnRenderThread();
+
  private:
+  std::promise<bool> answer_;
+  std::shared_future<bool> answered_;
   std::thread setUp_;
 };
 

@@ -54,7 +54,8 @@ std::unique_ptr<QObject> Studio::loadAhead(QQmlApplicationEngine& engine) {
   return std::make_unique<QQmlComponent>(&engine, windowUrl(), QQmlComponent::Asynchronous);
 }
 
-QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects) {
+QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects,
+                            const std::function<void()>& beforeLoad) {
   (void)DesignFonts::registered();
   followAppearance(launch, engine);
   Icons::install(&engine);
@@ -68,6 +69,7 @@ QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch,
   properties.insert(u"width"_s, size.width());
   properties.insert(u"height"_s, size.height());
   engine.setInitialProperties(properties);
+  if (beforeLoad) beforeLoad();
   StartupMarks::mark("load");
   engine.load(windowUrl());
   StartupMarks::mark("loaded");

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class QQmlApplicationEngine;
@@ -17,8 +18,10 @@ struct Studio {
   // Begins loading the window's QML types on the engine's loader thread; `start` then takes what
   // it loaded while the answer lives.
   static std::unique_ptr<QObject> loadAhead(QQmlApplicationEngine& engine);
-  // `objects` are further initial properties of the window (its "library" and "agents").
-  static QQuickWindow* start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects = {});
+  // `objects` are further initial properties of the window (its "library" and "agents");
+  // `beforeLoad` runs just before the window is made, once everything else is ready.
+  static QQuickWindow* start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects = {},
+                             const std::function<void()>& beforeLoad = {});
   // Prints "corvane-first-frame monotonic_ns=N main_cpu_ns=N process_cpu_ns=N swapped_ns=N" when
   // the main thread hears that the window has drawn its first frame: the wall clock and the
   // processor time spent so far, and the wall clock when the render thread swapped it.

@@ -85,9 +85,15 @@ int main(int argc, char** argv) {
     qputenv("QSG_ATLAS_WIDTH", "512");
     qputenv("QSG_ATLAS_HEIGHT", "512");
   }
+  // Qt Quick learns whether its scene graph may draw on a thread of its own from a throwaway
+  // OpenGL context it makes on the main thread as the window is made, unless this is set. The
+  // display driver's set-up asks the driver instead; where it cannot answer yes, the setting goes
+  // before the window is made and Qt checks as ever. Set here, before any thread runs.
+  const bool driverChecked = !qEnvironmentVariableIsSet("QT_OPENGL_NO_SANITY_CHECK");
+  if (driverChecked) qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
   QGuiApplication app(argc, argv);
   Corvane::StartupMarks::mark("application");
-  const Corvane::DriverAhead driver;
+  Corvane::DriverAhead driver;
   QGuiApplication::setApplicationName(QStringLiteral("Corvane"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
   QGuiApplication::setDesktopFileName(QStringLiteral("app.corvane.Corvane"));
@@ -118,6 +124,10 @@ int main(int argc, char** argv) {
   seams.building = [](Corvane::CorvaneApp::Step step) {
     Corvane::StartupMarks::mark(QMetaEnum::fromType<Corvane::CorvaneApp::Step>().valueToKey(int(step)));
   };
+  if (driverChecked)
+    seams.beforeWindow = [&driver] {
+      if (!driver.drawsOnRenderThread()) qunsetenv("QT_OPENGL_NO_SANITY_CHECK");
+    };
   Corvane::CorvaneApp studio(std::move(seams));
   switch (studio.start()) {
     case Corvane::CorvaneApp::Started::running:

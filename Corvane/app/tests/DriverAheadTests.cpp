@@ -3,6 +3,7 @@
 #include "DriverAhead.hpp"
 
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -43,6 +44,16 @@ TEST(DriverAhead, SetsUpTheDisplaysDriverBeforeAnyWindow) {
   bool swapped = false;
   QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
   EXPECT_TRUE(QTest::qWaitFor([&] { return swapped; }, 60000));
+}
+
+// The driver's answer is the one Qt's own check gives, which makes a context of its own to ask.
+TEST(DriverAhead, AnswersAsQtsOwnCheckWhetherTheSceneGraphDrawsOnItsThread) {
+  ASSERT_FALSE(qEnvironmentVariableIsSet("QT_OPENGL_NO_SANITY_CHECK")) << "Qt would skip its own check";
+  Corvane::DriverAhead ahead;
+  const bool answer = ahead.drawsOnRenderThread();
+  EXPECT_EQ(answer, QOpenGLContext::supportsThreadedOpenGL());
+  // These tests draw with Mesa's software driver, a Mesa far past 17.
+  EXPECT_TRUE(answer);
 }
 
 }  // namespace

@@ -203,6 +203,21 @@ TEST(StudioWindowSize, OpensAtTheDefaultSizeWithItsMinimum) {
   EXPECT_EQ(window->minimumSize(), QSize(1180, 700));
 }
 
+// What the window's making reads from outside (how its scene graph draws) is settled once, when
+// everything else is ready and no window is made yet.
+TEST(StudioWindowStart, SettlesWhatTheWindowReadsJustBeforeMakingIt) {
+  QQmlApplicationEngine engine;
+  int settled = 0;
+  bool windowBefore = false;
+  QQuickWindow* window = Studio::start(engine, Launch::parse({u"corvane"_s}), {}, [&] {
+    ++settled;
+    windowBefore = !engine.rootObjects().isEmpty();
+  });
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(settled, 1);
+  EXPECT_FALSE(windowBefore) << "the window was made before what it reads was settled";
+}
+
 // The window's QML begun ahead, still loading or loaded by the time the window is made, gives the
 // same window, with the launch's size, drawn.
 TEST(StudioWindowAhead, AWindowBegunAheadOpensAsEver) {
