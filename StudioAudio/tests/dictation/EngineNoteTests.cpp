@@ -2,8 +2,13 @@
 // said on stderr first, and the process still ends as the abort would.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "DictationFiles.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
@@ -40,14 +45,36 @@ class AbortingSpeech final : public S::Speech {
   PieceLengths pieceLengths() const override { return {20 * 48000, 25 * 48000, 48000 / 2}; }
 };
 
+// The recording of the abort test, made and removed by the test's own process. The death test
+// runs the test's body again in a child, which ends by the abort: the child reads the parent's
+// recording rather than making a folder of its own, which nothing would remove.
+struct AbortedRecording {
+  std::filesystem::path file;
+  std::optional<DictationTest::Folder> folder;
+  AbortedRecording() {
+    const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    const auto owner = std::to_string(child ? ::getppid() : ::getpid());
+    if (child) {
+      file = std::filesystem::temp_directory_path() / ("corvane-engine-note-" + owner) / "long.wav";
+      return;
+    }
+    folder.emplace();
+    const auto named = folder->path.parent_path() / ("corvane-engine-note-" + owner);
+    std::filesystem::remove_all(named);
+    std::filesystem::rename(folder->path, named);
+    folder->path = named;
+    file = named / "long.wav";
+    // A minute of a steady tone: no pause, so it is cut every 25 s.
+    std::vector<float> samples(60 * 48000);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.2f * float((i / 40) % 2) - 0.1f;
+    DictationTest::writeWav(file, 1, samples);
+  }
+};
+
 TEST(EngineNote, AnAbortWhileHearingSaysWhichPartOfTheRecordingItWas) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // the engine's threads may be running
-  DictationTest::Folder folder;
-  const auto file = folder.path / "long.wav";
-  // A minute of a steady tone: no pause, so it is cut every 25 s.
-  std::vector<float> samples(60 * 48000);
-  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.2f * float((i / 40) % 2) - 0.1f;
-  DictationTest::writeWav(file, 1, samples);
+  const AbortedRecording recording;
+  const auto& file = recording.file;
   const AbortingSpeech speech;
   EXPECT_EXIT(
       {
