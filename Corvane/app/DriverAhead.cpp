@@ -69,9 +69,10 @@ DriverAhead::DriverAhead() : answered_(answer_.get_future().share()) {
   setUp_ = std::thread([this, display] {
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), nullptr, &count);
-    if (configs) XFree(configs);
-    answer_.set_value(configs && mesaDrawsOnThreads(display));
-    if (configs) firstContext(display);
+    const bool glx = configs != nullptr;
+    if (glx) XFree(configs);
+    answer_.set_value(glx && mesaDrawsOnThreads(display));
+    if (glx) firstContext(display);
   });
 }
 

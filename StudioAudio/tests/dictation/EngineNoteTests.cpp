@@ -53,17 +53,15 @@ struct AbortedRecording {
   std::optional<DictationTest::Folder> folder;
   AbortedRecording() {
     const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
-    const auto owner = std::to_string(child ? ::getppid() : ::getpid());
-    if (child) {
-      file = std::filesystem::temp_directory_path() / ("corvane-engine-note-" + owner) / "long.wav";
-      return;
-    }
+    const auto named = std::filesystem::temp_directory_path() /
+                       ("corvane-engine-note-" + std::to_string(child ? ::getppid() : ::getpid()));
+    file = named / "long.wav";
+    if (child) return;
+    // A private folder, under the name the child finds.
     folder.emplace();
-    const auto named = folder->path.parent_path() / ("corvane-engine-note-" + owner);
     std::filesystem::remove_all(named);
     std::filesystem::rename(folder->path, named);
     folder->path = named;
-    file = named / "long.wav";
     // A minute of a steady tone: no pause, so it is cut every 25 s.
     std::vector<float> samples(60 * 48000);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.2f * float((i / 40) % 2) - 0.1f;
