@@ -25,11 +25,11 @@ CASES = [
 ]
 
 
-def stand_in(line, then_end=False):
+def stand_in(folder, line, then_end=False):
     """A program that answers as the driver does, prints the line on its standard error, and then
-    waits (or ends, with then_end)."""
-    script = os.path.join(tempfile.mkdtemp(), "stand_in.py")
-    with open(script, "w") as file:
+    waits (or ends, with then_end). Its script is written in folder."""
+    handle, script = tempfile.mkstemp(suffix=".py", dir=folder)
+    with os.fdopen(handle, "w") as file:
         file.write("import sys, time\n"
                    "print('drive ready', flush=True)\n"
                    f"print({line!r}, file=sys.stderr, flush=True)\n"
@@ -43,12 +43,18 @@ def read(path):
 
 
 class Faults(unittest.TestCase):
+    def setUp(self):
+        # The stand-ins' scripts and logs, gone with the test.
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.folder = folder.name
+
     def test_close_fails_on_the_faults_and_only_on_them(self):
-        for line, fault in CASES:
+        for number, (line, fault) in enumerate(CASES):
             with self.subTest(line=line):
-                log = os.path.join(tempfile.mkdtemp(), "errors.txt")
+                log = os.path.join(self.folder, f"errors-{number}.txt")
                 with open(log, "w") as errors:
-                    program = driven.Driven(stand_in(line), errors=errors)
+                    program = driven.Driven(stand_in(self.folder, line), errors=errors)
                 # The line comes through before the program is ended.
                 self.assertTrue(driven.eventually(lambda: line in read(log)), read(log))
                 if fault:
@@ -58,7 +64,7 @@ class Faults(unittest.TestCase):
                     program.close()
 
     def test_a_program_that_ends_fails_its_next_answer_at_once(self):
-        program = driven.Driven(stand_in("ending", then_end=True))
+        program = driven.Driven(stand_in(self.folder, "ending", then_end=True))
         with self.assertRaisesRegex(AssertionError, r"the program ended \(3\)"):
             program.next(timeout=30)
         program.close()

@@ -18,6 +18,7 @@ def engine(*programs, extra=None):
     log = os.path.join(tempfile.mkdtemp(prefix="ostrel-log-"), "log.jsonl")
     e = Engine(BIN, {**(extra or {}), "FAKE_LOG": log, "FAKE_SLEEP": SLEEP})
     e.log = log
+    e.folders.append(os.path.dirname(log))
     for program in programs:
         shutil.copy(os.path.join(HERE, "fake_" + program + ".py"), os.path.join(e.bin_dir, program))
         os.chmod(os.path.join(e.bin_dir, program), 0o755)

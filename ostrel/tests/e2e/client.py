@@ -11,6 +11,8 @@ import time
 class Engine:
     def __init__(self, binary, env_extra=None, args=("serve",)):
         self.home = tempfile.mkdtemp(prefix="ostrel-e2e-")
+        # Removed when the engine is closed; a case adds the folders it makes for the engine.
+        self.folders = [self.home]
         self.work = os.path.join(self.home, "work")
         self.bin_dir = os.path.join(self.home, "bin")
         os.makedirs(self.work)
@@ -100,7 +102,8 @@ class Engine:
         except BrokenPipeError:
             pass
         code = self.proc.wait(timeout)
-        shutil.rmtree(self.home, ignore_errors=True)
+        for folder in self.folders:
+            shutil.rmtree(folder, ignore_errors=True)
         return code
 
     def fake(self, name, source):

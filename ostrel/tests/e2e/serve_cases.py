@@ -64,7 +64,7 @@ def case_last_line_without_feed():
     e.proc.stdin.close()
     got = e.message()
     check(got["error"]["message"] == "nothing is not something the engine does", got)
-    check(e.proc.wait(10) == 0, "status")
+    check(e.close(10) == 0, "status")
 
 
 def case_methods():

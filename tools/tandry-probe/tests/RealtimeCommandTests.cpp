@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -45,22 +46,33 @@ bool waitFor(F done, double seconds) {
 }
 
 // A client document in a folder of its own, which also holds the probes' debug consoles: probes
-// of other tests that run meanwhile keep theirs elsewhere.
-std::string documentFor(const RealtimeServer& server) {
-  char folder[] = "/tmp/tandry-probe-realtime-XXXXXX";
-  if (!mkdtemp(folder)) return "";
-  ::setenv("XDG_DATA_HOME", folder, 1);
-  const std::string document = std::string(folder) + "/client.json";
-  ProbeRun::writeClientDocument(document, "https://localhost:" + std::to_string(server.port));
-  return document;
-}
+// of other tests that run meanwhile keep theirs elsewhere. The folder goes with the test.
+struct ClientFolder {
+  std::string folder;
+  std::string document;
+  explicit ClientFolder(const RealtimeServer& server) {
+    char made[] = "/tmp/tandry-probe-realtime-XXXXXX";
+    if (!mkdtemp(made)) return;
+    folder = made;
+    ::setenv("XDG_DATA_HOME", made, 1);
+    document = folder + "/client.json";
+    ProbeRun::writeClientDocument(document, "https://localhost:" + std::to_string(server.port));
+  }
+  ~ClientFolder() {
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+  }
+  ClientFolder(const ClientFolder&) = delete;
+  ClientFolder& operator=(const ClientFolder&) = delete;
+};
 
 }  // namespace
 
 TEST(TandryProbeRealtime, JoinsHearsKeepsTheStateAndJoinsAgainAfterADrop) {
   RealtimeServer server;
   if (!server.problem.empty()) GTEST_SKIP() << server.problem;
-  const auto document = documentFor(server);
+  const ClientFolder client(server);
+  const std::string& document = client.document;
   auto run = std::async(std::launch::async, [&] {
     return ProbeRun::probe("realtime " + document + " room --for 6 --event hello --ca " + server.caFile());
   });
@@ -117,7 +129,8 @@ TEST(TandryProbeRealtime, JoinsHearsKeepsTheStateAndJoinsAgainAfterADrop) {
 TEST(TandryProbeRealtime, AChannelTheServerClosesIsJoinedAgainAfterTheSocketsBackOff) {
   RealtimeServer server;
   if (!server.problem.empty()) GTEST_SKIP() << server.problem;
-  const auto document = documentFor(server);
+  const ClientFolder client(server);
+  const std::string& document = client.document;
   auto run = std::async(std::launch::async, [&] {
     return ProbeRun::probe("realtime " + document + " room --for 5 --ca " + server.caFile());
   });
@@ -137,7 +150,8 @@ TEST(TandryProbeRealtime, AChannelTheServerClosesIsJoinedAgainAfterTheSocketsBac
 TEST(TandryProbeRealtime, RefusedJoinsAndAnUntrustedAuthority) {
   RealtimeServer server;
   if (!server.problem.empty()) GTEST_SKIP() << server.problem;
-  const auto document = documentFor(server);
+  const ClientFolder client(server);
+  const std::string& document = client.document;
   // Without the test authority the socket never opens and says why.
   auto [untrusted, status] = ProbeRun::probe("realtime " + document + " room --for 2");
   EXPECT_EQ(status, 0) << untrusted;
