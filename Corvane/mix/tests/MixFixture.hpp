@@ -3,6 +3,7 @@
 // into a package in a temporary folder as takes on voice tracks, music clips of starter sounds
 // and imported files, and the episode opened over the engine's fake output.
 #include "EpisodeTesting.hpp"
+#include "Finished.hpp"
 #include "MixData.hpp"
 #include "OpenEpisode.hpp"
 #include "StarterSound.hpp"
@@ -60,6 +61,10 @@ struct MixEpisode {
     episode.sound.reset();
     EXPECT_TRUE(VezuveVor::EpisodePackage::create(package.url, episode));
   }
+  // The episode's last saves end before its folder goes.
+  ~MixEpisode() { CorvaneTesting::finished(Corvane::OpenEpisode::allWritten()); }
+  MixEpisode(const MixEpisode&) = delete;
+  MixEpisode& operator=(const MixEpisode&) = delete;
 
   const VezuveVor::Track& track(std::size_t lane) const { return episode.tracks.at(lane); }
   VezuveVor::EntityID musicTrack() const {
