@@ -3,6 +3,9 @@
 // A package made in the test: one voice recorded as a take from a made WAV (espeak-ng speech or
 // a sox tone), its words timed by hand, and the recorded videos made by ffmpeg's test sources.
 
+#include "Finished.hpp"
+#include "OpenEpisode.hpp"
+
 #include <AudioCore/Importer.hpp>
 #include <VezuveVor/document/Edit.hpp>
 #include <VezuveVor/document/Episode.hpp>
@@ -34,6 +37,9 @@ struct Package {
     episode.sound.reset();
     fs::create_directories(package.media());
   }
+  // A fixture's open episode is released before this runs; its last saves end before the folder
+  // goes, so that a save ending later does not make the package's folder again.
+  ~Package() { CorvaneTesting::finished(Corvane::OpenEpisode::allWritten()); }
 
   // A take of the WAV on the first track from raw frame `start`; its source.
   VezuveVor::Source take(const fs::path& wav, const std::string& name, std::int64_t start = 0) {

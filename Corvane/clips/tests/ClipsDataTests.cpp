@@ -80,13 +80,6 @@ struct Stage : Package {
     // The transcripts are read after the document.
     EXPECT_TRUE(QTest::qWaitFor([&] { return open->transcriptsRead(); }, 20000));
   }
-  // The episode's last saves end before its folder goes.
-  ~Stage() {
-    open.reset();
-    CorvaneTesting::finished(OpenEpisode::allWritten());
-  }
-  Stage(const Stage&) = delete;
-  Stage& operator=(const Stage&) = delete;
 
   // The model as the stage makes it, once its words (read on a worker) have landed unless told not to wait.
   std::unique_ptr<ClipsData> model(ProducerData* producer = nullptr, bool waitForWords = true) {

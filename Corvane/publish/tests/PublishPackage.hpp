@@ -60,13 +60,6 @@ struct Episode : ClipTest::Package {
     EXPECT_TRUE(open);
     EXPECT_TRUE(QTest::qWaitFor([&] { return open && open->transcriptsRead(); }, 20000));
   }
-  // The episode's last saves end before its folder goes.
-  ~Episode() {
-    open.reset();
-    CorvaneTesting::finished(OpenEpisode::allWritten());
-  }
-  Episode(const Episode&) = delete;
-  Episode& operator=(const Episode&) = delete;
 };
 
 // The whole-episode video as ffmpeg's test pattern with the episode's M4A sound, and its

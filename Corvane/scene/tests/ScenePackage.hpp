@@ -110,13 +110,6 @@ struct Stage : ClipTest::Package {
                .episode;
     EXPECT_TRUE(QTest::qWaitFor([&] { return open->transcriptsRead(); }, 20000));
   }
-  // The episode's last saves end before its folder goes.
-  ~Stage() {
-    open.reset();
-    CorvaneTesting::finished(Corvane::OpenEpisode::allWritten());
-  }
-  Stage(const Stage&) = delete;
-  Stage& operator=(const Stage&) = delete;
 
   Corvane::SceneData::Input input() {
     Corvane::SceneData::Input made;
