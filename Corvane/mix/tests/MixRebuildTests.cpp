@@ -33,7 +33,8 @@ struct Rebuilding : ::testing::Test {
   std::shared_ptr<OpenEpisode> open;
 
   void SetUp() override {
-    if (!studio.ready) GTEST_SKIP() << "espeak-ng, sox or python3 is missing";
+    if (studio.toolsMissing) GTEST_SKIP() << "espeak-ng, sox or python3 is missing";
+    ASSERT_TRUE(studio.ready) << studio.notReady;
     Transfer::allowLoopbackHttp(true);
     Events::recorder().clear();
   }

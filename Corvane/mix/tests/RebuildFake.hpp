@@ -95,6 +95,9 @@ class RebuildFake : public Corvane::RebuildService {
     process_.start(QStringLiteral("python3"), {script, QStringLiteral("--audio"), audio,
                                                QStringLiteral("--transcript"), transcript});
     if (process_.waitForReadyRead(30000)) port = process_.readLine().trimmed().toInt();
+    if (!port)
+      notStarted = "the fake rebuild service did not start (" + process_.errorString().toStdString() + "): " +
+                   process_.readAllStandardError().left(2000).toStdString();
   }
   ~RebuildFake() override {
     process_.kill();
@@ -104,6 +107,8 @@ class RebuildFake : public Corvane::RebuildService {
   static std::shared_ptr<RebuildFake> unreachable() { return std::shared_ptr<RebuildFake>(new RebuildFake()); }
 
   int port = 0;
+  // Why `port` is 0.
+  std::string notStarted;
 
   QUrl at(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)); }
 
@@ -162,27 +167,41 @@ class RebuildFake : public Corvane::RebuildService {
 };
 
 // An episode of one voice, the original, with its transcript, and the fake service serving the
-// rebuilt voice; `ready` false without espeak-ng, sox or python3.
+// rebuilt voice. Not `ready` where espeak-ng, sox or python3 is not installed (`toolsMissing`),
+// or where the voices or the service could not be made with them (`notReady` says why).
 struct RebuildStudio {
   MixEpisode fixture{1};
   std::shared_ptr<RebuildFake> service;
   VezuveVor::EntityID source;
   bool ready = false;
+  bool toolsMissing = false;
+  std::string notReady;
 
   RebuildStudio() {
+    toolsMissing = std::system("{ command -v espeak-ng && command -v sox && command -v python3; } >/dev/null 2>&1") != 0;
+    if (toolsMissing) return;
     const fs::path folder = fixture.dir.path;
     const auto original = voiced(folder, "original", 440, "four");
     const auto rebuilt = voiced(folder, "rebuilt", 880, "seven");
-    if (!original || !rebuilt) return;
+    if (!original || !rebuilt) {
+      notReady = "espeak-ng and sox did not make the voices in " + folder.string();
+      return;
+    }
     const fs::path said = folder / "rebuilt-transcript.json";
     QFile file(QString::fromStdString(said.string()));
-    if (!file.open(QIODevice::WriteOnly)) return;
+    if (!file.open(QIODevice::WriteOnly)) {
+      notReady = "cannot write " + said.string() + ": " + file.errorString().toStdString();
+      return;
+    }
     file.write(scribeAnswer("seven"));
     file.close();
     service = std::make_shared<RebuildFake>(QStringLiteral(CORVANE_MIX_TESTS) + u"/fake_rebuild.py"_s,
                                             QString::fromStdString(rebuilt->string()),
                                             QString::fromStdString(said.string()));
-    if (!service->port) return;
+    if (!service->port) {
+      notReady = service->notStarted;
+      return;
+    }
     fixture.take(*original, 0);
     source = fixture.episode.sources.back().id;
     ready = true;

@@ -41,7 +41,8 @@ void click(QQuickWindow* window, QQuickItem* item) {
 struct StudioSoundWindow : ::testing::Test {
   MixTesting::RebuildStudio studio;
   void SetUp() override {
-    if (!studio.ready) GTEST_SKIP() << "espeak-ng, sox or python3 is missing";
+    if (studio.toolsMissing) GTEST_SKIP() << "espeak-ng, sox or python3 is missing";
+    ASSERT_TRUE(studio.ready) << studio.notReady;
     Transfer::allowLoopbackHttp(true);
   }
   void TearDown() override { Transfer::allowLoopbackHttp(false); }
@@ -91,7 +92,7 @@ TEST_F(StudioSoundWindow, TheCardRunsARebuildToItsWordCheckAndUndoesIt) {
       QTest::qWait(300);
       WindowShot::shot(shown.window, u"studio-sound-confirm-"_s + tag);
       click(shown.window, shownNamed(shown.root, u"rebuildStart"_s));
-      EXPECT_EQ(mix.rebuildPhase().kind, Phase::uploading);
+      EXPECT_EQ(mix.rebuildPhase().kind, Phase::uploading) << mix.rebuildPhase().message.toStdString();
       WindowShot::shot(shown.window, u"studio-sound-uploading-"_s + tag);
       ASSERT_TRUE(QTest::qWaitFor([&] { return mix.rebuildPhase().kind == Phase::working; }, 30000));
       QTest::qWait(200);
