@@ -2,6 +2,7 @@
 // fake output: opening and its failures, the desk, the stage models and what is handed on
 // between stages, the rename, and what the screen shows and does.
 #include "EpisodeData.hpp"
+#include "EpisodesFolder.hpp"
 
 #include "ExportData.hpp"
 #include "Finished.hpp"
@@ -62,7 +63,7 @@ class Screen : public ::testing::Test {
     return opened.episode;
   }
 
-  QTemporaryDir dir;
+  CorvaneTesting::EpisodesFolder dir;
   QString folder = QDir(dir.path()).filePath(u"Music/Corvane"_s);
   StudioSetup setup{folder, nullptr};
   Library library{folder, Library::State::loaded, &setup, nullptr};

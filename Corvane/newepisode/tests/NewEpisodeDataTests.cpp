@@ -2,6 +2,7 @@
 #include "AppRouter.hpp"
 #include "AudioCore/FileWriter.hpp"
 #include "Desk.hpp"
+#include "EpisodesFolder.hpp"
 #include "Hearings.hpp"
 #include "Library.hpp"
 #include "NewEpisodeData.hpp"
@@ -76,7 +77,7 @@ class NewEpisode : public ::testing::Test {
     return fs::exists(place) ? std::size_t(std::distance(fs::directory_iterator(place, error), {})) : 0;
   }
 
-  QTemporaryDir dir;
+  CorvaneTesting::EpisodesFolder dir;
   QString folder;
   StudioSetup setup{folder, nullptr};
   Library library{folder, Library::State::loaded, &setup, nullptr};

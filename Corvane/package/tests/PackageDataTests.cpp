@@ -2,6 +2,7 @@
 // show's brand, choosing looks and titles, the notes as one step a visit, the photo flow, the
 // Producer asked only when it can be; the cover backgrounds job against the scripted backend.
 #include "Desk.hpp"
+#include "EpisodesFolder.hpp"
 #include "Events.hpp"
 #include "EventRecorder.hpp"
 #include "ScriptedBackgrounds.hpp"
@@ -90,7 +91,7 @@ class Packaging : public ::testing::Test {
   int steps() const { return changes; }
   int changes = 0;
 
-  QTemporaryDir dir;
+  CorvaneTesting::EpisodesFolder dir;
   QString library = QDir(dir.path()).filePath(u"Music/Corvane"_s);
   StudioSetup setup{library, nullptr};
   std::shared_ptr<OpenEpisode> opened;
