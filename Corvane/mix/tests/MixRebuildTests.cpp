@@ -34,7 +34,7 @@ struct Rebuilding : ::testing::Test {
 
   void SetUp() override {
     if (studio.toolsMissing) GTEST_SKIP() << "espeak-ng, sox or python3 is missing";
-    ASSERT_TRUE(studio.ready) << studio.notReady;
+    ASSERT_TRUE(studio.ready()) << studio.notReady;
     Transfer::allowLoopbackHttp(true);
     Events::recorder().clear();
   }

@@ -173,9 +173,9 @@ struct RebuildStudio {
   MixEpisode fixture{1};
   std::shared_ptr<RebuildFake> service;
   VezuveVor::EntityID source;
-  bool ready = false;
   bool toolsMissing = false;
   std::string notReady;
+  bool ready() const { return !toolsMissing && notReady.empty(); }
 
   RebuildStudio() {
     toolsMissing = std::system("{ command -v espeak-ng && command -v sox && command -v python3; } >/dev/null 2>&1") != 0;
@@ -204,7 +204,6 @@ struct RebuildStudio {
     }
     fixture.take(*original, 0);
     source = fixture.episode.sources.back().id;
-    ready = true;
   }
   std::shared_ptr<Corvane::OpenEpisode> open(bool withTranscript = true) {
     EXPECT_TRUE(fixture.package.write(fixture.episode));

@@ -42,7 +42,7 @@ struct StudioSoundWindow : ::testing::Test {
   MixTesting::RebuildStudio studio;
   void SetUp() override {
     if (studio.toolsMissing) GTEST_SKIP() << "espeak-ng, sox or python3 is missing";
-    ASSERT_TRUE(studio.ready) << studio.notReady;
+    ASSERT_TRUE(studio.ready()) << studio.notReady;
     Transfer::allowLoopbackHttp(true);
   }
   void TearDown() override { Transfer::allowLoopbackHttp(false); }

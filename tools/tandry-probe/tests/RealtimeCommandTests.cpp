@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <thread>
 
 using nlohmann::json;
@@ -50,11 +51,12 @@ bool waitFor(F done, double seconds) {
 struct ClientFolder {
   std::string folder;
   std::string document;
+  std::optional<ProbeRun::OwnDataFolder> data;
   explicit ClientFolder(const RealtimeServer& server) {
     char made[] = "/tmp/tandry-probe-realtime-XXXXXX";
     if (!mkdtemp(made)) return;
     folder = made;
-    ::setenv("XDG_DATA_HOME", made, 1);
+    data.emplace(folder);
     document = folder + "/client.json";
     ProbeRun::writeClientDocument(document, "https://localhost:" + std::to_string(server.port));
   }
