@@ -1,5 +1,7 @@
 #include "DriverAhead.hpp"
 
+#include "StartupMarks.hpp"
+
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -72,7 +74,9 @@ DriverAhead::DriverAhead() : answered_(answer_.get_future().share()) {
     const bool glx = configs != nullptr;
     if (glx) XFree(configs);
     answer_.set_value(glx && mesaDrawsOnThreads(display));
+    StartupMarks::mark("driverAnswered");
     if (glx) firstContext(display);
+    StartupMarks::mark("driverContext");
   });
 }
 

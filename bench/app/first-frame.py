@@ -15,7 +15,8 @@ Without --library the studio starts on the user's own home; with it, on a new ho
 computer whose library holds N one-hour episodes with transcripts (`bench-said make`), so that it
 opens at home, and every run (the bare window's too) keeps what it writes (stores, shader caches)
 in that home. --marks prints, step by step, the median time from the program's start to each of
-the studio's start-up marks (CORVANE_STARTUP_MARKS) and what each step took, and beside them the
+the studio's start-up marks (CORVANE_STARTUP_MARKS), what each step took and how long the thread
+that marks it slept in it (waiting for another thread, a lock, the display), and beside them the
 bare window's, which marks the steps both take.
 """
 import json
@@ -65,12 +66,22 @@ def run(command, idle_seconds, marks=None, home=None):
         child.wait()
         if marks is not None:
             errors.seek(0)
+            # The last mark of each thread: the time it slept between two of its marks is the wall
+            # time between them less what it ran and what it waited, ready, for a processor.
+            last = {}
             for line in errors:
                 if line.startswith("corvane-startup-mark "):
                     words = line.split()
-                    at = int(words[2].split("=", 1)[1])
-                    cpu = int(words[3].split("=", 1)[1])
-                    marks.setdefault(words[1], []).append(((at - started) / 1e6, cpu / 1e6))
+                    fields = dict(word.split("=", 1) for word in words[2:])
+                    at, cpu = int(fields["monotonic_ns"]), int(fields["thread_cpu_ns"])
+                    waiting, thread = int(fields.get("waiting_ns", 0)), fields.get("thread")
+                    asleep = None
+                    if thread in last:
+                        at0, cpu0, waiting0 = last[thread]
+                        asleep = max(0, (at - at0) - (cpu - cpu0) - (waiting - waiting0)) / 1e6
+                    if thread is not None:
+                        last[thread] = (at, cpu, waiting)
+                    marks.setdefault(words[1], []).append(((at - started) / 1e6, cpu / 1e6, asleep))
             errors.close()
 
 
@@ -159,13 +170,17 @@ def main():
     print(f"goal first frame within 500 ms: {'met' if median(a, 0) <= 500 else 'missed'} on the wall clock, "
           f"{'met' if median(a, 2) <= 500 else 'missed'} in main thread cpu")
     if marks:
-        print("start-up marks, median ms from the program's start (and since the mark before), and the marking "
-              "thread's processor time (the render thread's own for scenegraph and rendered):")
+        print("start-up marks, median ms from the program's start (and since the mark before), the marking "
+              "thread's processor time (the render thread's own for scenegraph and rendered, the driver's set-up "
+              "thread's for driverAnswered and driverContext), and how long that thread slept since its own mark "
+              "before:")
         before = 0.0
         for name, times in sorted(marks.items(), key=lambda item: statistics.median(t[0] for t in item[1])):
             at = statistics.median(t[0] for t in times)
             cpu = statistics.median(t[1] for t in times)
+            slept = [t[2] for t in times if t[2] is not None]
             line = f"  {name:14} {at:8.1f} {at - before:+8.1f}   cpu {cpu:8.1f}"
+            line += f"   asleep {statistics.median(slept):6.1f}" if slept else " " * 16
             if name in bare_marks:
                 line += f"   bare window {statistics.median(t[0] for t in bare_marks[name]):8.1f}"
             print(line)
