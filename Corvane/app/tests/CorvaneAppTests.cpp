@@ -25,6 +25,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <gmock/gmock.h>
 #include <qcoro/qcorotimer.h>
@@ -95,6 +96,9 @@ class Startup : public ::testing::Test {
     StudioSettings().remove(u"producer.open"_s);
     launchWith({});
   }
+  // What a first showing started on the shared pool (the starter sounds, made in the home's support
+  // folder) ends before the home goes: made after it, it left the home's folders behind.
+  void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
 
   void launchWith(const QStringList& options) {
     launch = Launch::parse(QStringList{u"corvane"_s, u"--home"_s, home.path()} + options);
