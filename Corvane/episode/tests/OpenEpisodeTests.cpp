@@ -21,6 +21,7 @@
 #include <QCoroTask>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +45,9 @@ struct Opening : testing::Test {
   }
   ~Opening() override {
     CorvaneTesting::finished(OpenEpisode::allWritten());
+    // And the voice activity an opening reads on the shared pool, which keeps what it found in
+    // the package's peaks: written while the folder was removed, it left the folder behind.
+    QThreadPool::globalInstance()->waitForDone();
     OpenEpisode::useFileCalls(std::nullopt);
   }
   void make(const Episode& episode) { ASSERT_TRUE(EpisodePackage::create(package.url, episode).has_value()); }
