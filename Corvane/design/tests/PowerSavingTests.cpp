@@ -1,5 +1,7 @@
 #include "PowerSaving.hpp"
 
+#include "StopProcess.hpp"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -54,8 +56,7 @@ class PowerSavingTest : public ::testing::Test {
   void TearDown() override {
     QDBusConnection::disconnectFromBus(QStringLiteral("daemon"));
     QDBusConnection::disconnectFromBus(QStringLiteral("studio"));
-    daemon_.kill();
-    daemon_.waitForFinished(5000);
+    CorvaneTesting::stopProcess(daemon_);
   }
   QDBusConnection bus(const QString& name) { return QDBusConnection::connectToBus(address_, name); }
   QProcess daemon_;

@@ -3,6 +3,8 @@
 #include "ChooserFolders.hpp"
 #include "DesktopPortal.hpp"
 
+#include "StopProcess.hpp"
+
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
@@ -63,8 +65,6 @@ TEST(DesktopPortal, TheFileChooserAnswersOnlyWhereAPortalServesIt) {
   ASSERT_TRUE(portal.waitForReadyRead(20'000)) << portal.readAllStandardError().toStdString();
   EXPECT_EQ(portal.readLine().trimmed(), "ready");
   EXPECT_TRUE(DesktopPortal::fileChooserAnswers(address, 5000));
-  portal.kill();
-  portal.waitForFinished();
-  bus.kill();
-  bus.waitForFinished();
+  CorvaneTesting::stopProcess(portal);
+  CorvaneTesting::stopProcess(bus);
 }

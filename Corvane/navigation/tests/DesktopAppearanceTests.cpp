@@ -3,6 +3,8 @@
 // (its memory backend, so nothing of the user's is read or written).
 #include "DesktopAppearance.hpp"
 
+#include "StopProcess.hpp"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
@@ -27,10 +29,7 @@ class PrivateBus {
   }
   ~PrivateBus() {
     QDBusConnection::disconnectFromBus(name);
-    for (QProcess* process : {&portal, &daemon}) {
-      process->kill();
-      process->waitForFinished();
-    }
+    for (QProcess* process : {&portal, &daemon}) CorvaneTesting::stopProcess(*process);
   }
   bool startPortal(const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
