@@ -5,6 +5,7 @@
 #include "CorvaneApp.hpp"
 #include "Desk.hpp"
 #include "EventRecorder.hpp"
+#include "EpisodesFolder.hpp"
 #include "Events.hpp"
 #include "ExportData.hpp"
 #include "Finished.hpp"
@@ -25,7 +26,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 #include <gmock/gmock.h>
 #include <qcoro/qcorotimer.h>
@@ -96,9 +96,9 @@ class Startup : public ::testing::Test {
     StudioSettings().remove(u"producer.open"_s);
     launchWith({});
   }
-  // What a first showing started on the shared pool (the starter sounds, made in the home's support
-  // folder) ends before the home goes: made after it, it left the home's folders behind.
-  void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+  // What a first showing started (the starter sounds, made in the home's support folder) ends
+  // before the home goes: made after it, it left the home's folders behind.
+  void TearDown() override { CorvaneTesting::episodeWorkEnded(); }
 
   void launchWith(const QStringList& options) {
     launch = Launch::parse(QStringList{u"corvane"_s, u"--home"_s, home.path()} + options);

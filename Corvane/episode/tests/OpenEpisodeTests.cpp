@@ -16,12 +16,12 @@
 #include "VezuveVor/document/EpisodeCoding.hpp"
 #include "VezuveVor/words/TranscriptCoding.hpp"
 
+#include "EpisodesFolder.hpp"
 #include "Finished.hpp"
 
 #include <QCoroTask>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,10 +44,7 @@ struct Opening : testing::Test {
     make(Episode::makeNew("Talk", 100, 1));
   }
   ~Opening() override {
-    CorvaneTesting::finished(OpenEpisode::allWritten());
-    // And the voice activity an opening reads on the shared pool, which keeps what it found in
-    // the package's peaks: written while the folder was removed, it left the folder behind.
-    QThreadPool::globalInstance()->waitForDone();
+    CorvaneTesting::episodeWorkEnded();
     OpenEpisode::useFileCalls(std::nullopt);
   }
   void make(const Episode& episode) { ASSERT_TRUE(EpisodePackage::create(package.url, episode).has_value()); }
