@@ -316,6 +316,17 @@ def eventually(check, tries=100, pause=0.05):
         time.sleep(pause)
 
 
+def lines_written(path):
+    """The whole lines a stand-in program has written to `path` so far: none while the file does not
+    exist, and not the last one while it is still being written."""
+    try:
+        with open(path, encoding="utf-8") as log:
+            text = log.read()
+    except FileNotFoundError:
+        return []
+    return text[:text.rfind("\n") + 1].splitlines()
+
+
 def settled(read, check, tries=100, pause=0.05):
     """What `read` gives once `check` holds of it, read again every `pause` seconds for as long as
     `eventually` tries; its last reading otherwise, for the failure's message. For what the studio

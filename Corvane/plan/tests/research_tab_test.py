@@ -24,7 +24,7 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "producer", "tests"))
 from panel_window import PanelWindow  # noqa: E402
 import driven  # noqa: E402
-from driven import eventually, settled  # noqa: E402
+from driven import eventually, lines_written, settled  # noqa: E402
 
 STUDIO, MAKE_EPISODE, OSTREL, AGENT, MCP = sys.argv[1:6]
 
@@ -122,7 +122,7 @@ class ResearchTab(PanelWindow):
         return found
 
     def opened_lines(self):
-        return self.lines(self.opened)
+        return lines_written(self.opened)
 
     def test_the_request_the_board_and_its_cards(self):
         studio = self.open("dark", "1512x982")
@@ -181,16 +181,6 @@ class ResearchTab(PanelWindow):
         finally:
             studio.close()
 
-    @staticmethod
-    def lines(path):
-        """The whole lines a fake has written to `path` so far: none while it does not exist, and not
-        the last one while it is still being written."""
-        if not os.path.exists(path):
-            return []
-        with open(path, encoding="utf-8") as log:
-            text = log.read()
-        return text[:text.rfind("\n") + 1].splitlines()
-
     def research_notes(self, idea):
         """Starts the studio on a show whose one idea is `idea`, attaches a PDF and a Word file with
         "My notes and files" and a quick scan, and presses "Research this"."""
@@ -227,13 +217,13 @@ class ResearchTab(PanelWindow):
                 self.assertTrue(note["file"].startswith("notes/"), note)
                 self.assertTrue(os.path.isfile(os.path.join(self.package, note["file"])), note)
             # The prompt the agent got is the request's, word for word.
-            prompts = [json.loads(line) for line in self.lines(self.prompts)]
+            prompts = [json.loads(line) for line in lines_written(self.prompts)]
             research = [p for p in prompts if "Research this for the episode" in p]
             self.assertEqual(len(research), 1, prompts)
             self.assertIn(NOTES_PROMPT, research[0])
             # read_note gave the agent each file's text, in its pages' and paragraphs' order (the
             # agent logs its answers as it ends, a moment after the board is set).
-            lines = settled(lambda: self.lines(self.answers), lambda lines: lines)
+            lines = settled(lambda: lines_written(self.answers), lambda lines: lines)
             self.assertTrue(lines, "the agent logged nothing")
             answers = json.loads(lines[-1])
             self.assertIn("1. Sleep Study.PDF; 2. Diary.docx", answers[0])

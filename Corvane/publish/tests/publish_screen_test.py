@@ -27,7 +27,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import driven  # noqa: E402
-from driven import centre, eventually  # noqa: E402
+from driven import centre, eventually, lines_written, settled  # noqa: E402
 from test_backend import answer, signed_in_module  # noqa: E402
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
@@ -267,9 +267,8 @@ class PublishScreen(unittest.TestCase):
 
             # The host's site opens in the browser, only as https.
             self.press(studio, "Open Spotify for Creators")
-            self.assertTrue(eventually(lambda: os.path.exists(self.opened)), "xdg-open was not run")
-            with open(self.opened) as opened:
-                self.assertEqual(opened.read().split(), ["https://creators.spotify.com/"])
+            self.assertEqual(settled(lambda: lines_written(self.opened), lambda lines: lines),
+                             ["https://creators.spotify.com/"], "xdg-open was not run")
 
             # Export: the percentage rises, then the folder is revealed and the button says so.
             self.press(studio, "Export the episode")
