@@ -2,6 +2,7 @@
 // episode, and whether the files in it are current with the episode document; the file-safe
 // names those folders take.
 #include "Desk.hpp"
+#include "EpisodesFolder.hpp"
 #include "ExportMessage.hpp"
 #include "Finished.hpp"
 #include "OpenEpisode.hpp"
@@ -16,7 +17,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -57,7 +57,8 @@ class Publishing : public ::testing::Test {
         file.setFileTime(QFileInfo(document()).lastModified().addSecs(seconds), QFileDevice::FileModificationTime));
   }
 
-  QTemporaryDir dir;
+  // Removed only once the episode's saves and its opening's pooled work have ended.
+  CorvaneTesting::EpisodesFolder dir;
   QString library = QDir(dir.path()).filePath(u"Music/Corvane"_s);
   QString exports = QDir(library).filePath(u"Exports"_s);
   StudioSetup setup{library, nullptr};

@@ -3,6 +3,7 @@
 // order with its body, the release time, failures named in the and-list, a second run while one
 // sends, and what the publish stage hands a run (the export only while the files are to be made).
 #include "BackendSocial.hpp"
+#include "EpisodesFolder.hpp"
 #include "EventRecorder.hpp"
 #include "ExportData.hpp"
 #include "Events.hpp"
@@ -19,7 +20,6 @@
 
 #include <QDir>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -239,7 +239,8 @@ class PublishStage : public ::testing::Test {
     open = finished(OpenEpisode::open(QUrl::fromLocalFile(QString::fromStdString(url.string())), {})).episode;
   }
 
-  QTemporaryDir dir;
+  // Removed only once the episode's saves and its opening's pooled work have ended.
+  CorvaneTesting::EpisodesFolder dir;
   QString library = QDir(dir.path()).filePath(u"Music/Corvane"_s);
   StudioSetup setup{library, nullptr};
   std::shared_ptr<OpenEpisode> open;
