@@ -173,7 +173,10 @@ class EpisodeScreen(unittest.TestCase):
             subprocess.run(["mogrify", "-threshold", "70%", *frames], check=True)
             readings = [subprocess.run(["tesseract", frame, "-", "--psm", "11"], capture_output=True, text=True).stdout
                         for frame in frames]
-            self.assertIn("Night talk", readings[-1], "the heading was never read")
+            # The opened toolbar read as scattered words and as a page: a bold heading beside smaller
+            # lines is sometimes read whole by one layout only.
+            whole = subprocess.run(["tesseract", frames[-1], "-", "--psm", "3"], capture_output=True, text=True).stdout
+            self.assertIn("Night talk", readings[-1] + whole, "the heading was never read")
             for frame, said in zip(frames, readings):
                 for stand_in in ("Untitled", "Plan"):
                     self.assertNotIn(stand_in, said, frame)

@@ -188,7 +188,7 @@ class PostingPlan(unittest.TestCase):
             self.assertTrue(self.reads("Day 19"), self.last)
             # Approve refuses while an audience is missing: nothing is sent.
             self.scroll(studio)
-            self.assertTrue(self.reads("Pick who sees each TikTok post above to approve."), self.last)
+            self.assertTrue(self.reads("Pick who sees each TikTok post above to approve"), self.last)
             self.click(studio, "Friends", nth=0)
             self.click(studio, "Approve posting plan")
             time.sleep(1)

@@ -28,7 +28,9 @@ ARTIFACTS = driven.artifacts()
 
 def reddish(x, y, width, height):
     """How many pixels of that part of the window are red rather than grey."""
-    grab = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "ppm:-"],
+    # Eight bits a sample, as read below: ImageMagick otherwise writes the depth it judges the
+    # picture to need, sixteen bits for some screens.
+    grab = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8", "ppm:-"],
                           capture_output=True, check=False).stdout
     if not grab.startswith(b"P6"):
         return 0
