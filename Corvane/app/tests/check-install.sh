@@ -29,8 +29,8 @@ ls "$private"/libTandry.so.* >/dev/null 2>&1 || ls "$private"/libTandry.so >/dev
 # The modules the programs load by name on first use: the photo cut-out (OpenCV and the hundred
 # libraries under it), the PDF text (poppler, NSS, libtiff...), FFmpeg (seventy libraries with its
 # codecs), libcurl (LDAP, Kerberos, SSH...), the HEIF reader (libheif and its decoders), FFTW,
-# libsoxr, LAME and PipeWire.
-modules="cutout pdf ffmpeg curl heif fftw soxr lame pipewire"
+# libsoxr, LAME, PipeWire, libjpeg, libzip and CLD2.
+modules="cutout pdf ffmpeg curl heif fftw soxr lame pipewire jpeg zip cld2"
 for module in $modules; do
   [ -e "$private/libcorvane-$module.so" ] || fail "no $module module in $private"
 done
@@ -63,7 +63,7 @@ export LD_LIBRARY_PATH=$private
 # Qt's, not the curl module's libcurl.)
 for program in corvane cvtool; do
   linked=$(ldd "$prefix/bin/$program" |
-    grep -o 'lib\(opencv\|poppler\|avcodec\|curl\.\|heif\|fftw3f\|soxr\.\|mp3lame\|pipewire\)[^ ]*' |
+    grep -o 'lib\(opencv\|poppler\|avcodec\|curl\.\|heif\|fftw3f\|soxr\.\|mp3lame\|pipewire\|jpeg\|zip\.\|cld2\)[^ ]*' |
     tr '\n' ' ' || true)
   [ -z "$linked" ] || fail "$program loads a module's libraries as it starts: $linked"
 done
