@@ -11,8 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <jpeglib.h>
 #include <zlib.h>
+
+#include "Jpeg.hpp"
 
 namespace Corvane {
 

@@ -28,8 +28,9 @@ ls "$private"/libcorvane-whisper-*.so >/dev/null 2>&1 || fail "no build of the W
 ls "$private"/libTandry.so.* >/dev/null 2>&1 || ls "$private"/libTandry.so >/dev/null 2>&1 || fail "no SDK library in $private"
 # The modules the programs load by name on first use: the photo cut-out (OpenCV and the hundred
 # libraries under it), the PDF text (poppler, NSS, libtiff...), FFmpeg (seventy libraries with its
-# codecs), libcurl (LDAP, Kerberos, SSH...) and the HEIF reader (libheif and its decoders).
-modules="cutout pdf ffmpeg curl heif"
+# codecs), libcurl (LDAP, Kerberos, SSH...), the HEIF reader (libheif and its decoders), FFTW,
+# libsoxr, LAME, PipeWire, libjpeg, libzip and CLD2.
+modules="cutout pdf ffmpeg curl heif fftw soxr lame pipewire jpeg zip cld2"
 for module in $modules; do
   [ -e "$private/libcorvane-$module.so" ] || fail "no $module module in $private"
 done
@@ -61,7 +62,9 @@ export LD_LIBRARY_PATH=$private
 # finds what it links. (On Debian 13 Qt's network library brings libcurl-gnutls through libproxy:
 # Qt's, not the curl module's libcurl.)
 for program in corvane cvtool; do
-  linked=$(ldd "$prefix/bin/$program" | grep -o 'lib\(opencv\|poppler\|avcodec\|curl\.\|heif\)[^ ]*' | tr '\n' ' ' || true)
+  linked=$(ldd "$prefix/bin/$program" |
+    grep -o 'lib\(opencv\|poppler\|avcodec\|curl\.\|heif\|fftw3f\|soxr\.\|mp3lame\|pipewire\|jpeg\|zip\.\|cld2\)[^ ]*' |
+    tr '\n' ' ' || true)
   [ -z "$linked" ] || fail "$program loads a module's libraries as it starts: $linked"
 done
 for module in $modules; do

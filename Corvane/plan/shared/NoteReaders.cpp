@@ -2,6 +2,7 @@
 
 #include "Module.hpp"
 #include "NotePdfModule.hpp"
+#include "Zip.hpp"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,7 +14,6 @@
 
 #include <unicode/ucsdet.h>
 #include <unicode/unistr.h>
-#include <zip.h>
 
 #include <climits>
 #include <cstring>

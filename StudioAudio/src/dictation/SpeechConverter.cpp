@@ -1,6 +1,6 @@
 #include "SpeechConverter.hpp"
 
-#include <soxr.h>
+#include "Soxr.hpp"
 
 #include <cstdint>
 

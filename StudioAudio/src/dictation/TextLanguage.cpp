@@ -1,7 +1,5 @@
-// The language of a written text, by CLD2 (whose header needs FILE declared before it).
-#include <cstdio>
-
-#include <cld2/public/compact_lang_det.h>
+// The language of a written text, by CLD2 (through its module's table, loaded on the first call).
+#include "Cld2Functions.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -12,20 +10,21 @@
 namespace StudioAudio::Dictation {
 
 std::optional<std::string> language(std::string_view text) {
+  const cv::cld2::Functions& cld2 = cv::cld2::functions();
   int length = int(std::min<std::size_t>(text.size(), INT_MAX));
   bool reliable = false;
   int valid = 0;
-  CLD2::DetectLanguageCheckUTF8(text.data(), length, true, &reliable, &valid);
+  cld2.DetectLanguageCheckUTF8(text.data(), length, true, &reliable, &valid);
   // Text after a broken UTF-8 sequence is left out rather than losing the answer.
   CLD2::Language top[3];
   int percent[3] = {};
   int letters = 0;
-  CLD2::Language found = CLD2::DetectLanguageSummary(text.data(), valid, true, top, percent, &letters, &reliable);
+  CLD2::Language found = cld2.DetectLanguageSummary(text.data(), valid, true, top, percent, &letters, &reliable);
   // When it found no language in the text (no letters, or too few), CLD2 still answers its
   // default language; only a language found in the text counts.
   if (letters == 0 || top[0] != found) return std::nullopt;
   if (found == CLD2::UNKNOWN_LANGUAGE || found == CLD2::TG_UNKNOWN_LANGUAGE) return std::nullopt;
-  const char* code = CLD2::LanguageCode(found);
+  const char* code = cld2.LanguageCode(found);
   if (code == nullptr || *code == '\0') return std::nullopt;
   // CLD2 still names a few languages by their withdrawn ISO 639 codes.
   if (std::strcmp(code, "iw") == 0) return "he";

@@ -1,6 +1,6 @@
 #include "capture/RateConverter.hpp"
 
-#include <soxr.h>
+#include "Soxr.hpp"
 
 #include <cmath>
 

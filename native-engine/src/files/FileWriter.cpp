@@ -1,7 +1,8 @@
 #include "files/FileWriter.hpp"
 
+#include "Lame.hpp"
+
 #include <fcntl.h>
-#include <lame/lame.h>
 #include <unistd.h>
 
 #include <cmath>

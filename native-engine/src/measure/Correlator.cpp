@@ -1,6 +1,6 @@
 #include "measure/Correlator.hpp"
 
-#include <fftw3.h>
+#include "Fftw.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,7 @@
 // The list of audio devices on PipeWire: every audio source and sink node, and the
 // output streams of other applications, with channel counts from their ports and the
 // default source from the "default" metadata.
-#include <pipewire/extensions/metadata.h>
-#include <pipewire/pipewire.h>
+#include "PipeWire.hpp"
 
 #include <chrono>
 #include <cstring>

@@ -1,7 +1,6 @@
 // Watches PipeWire's registry for audio nodes that come and go, and the "default"
 // metadata for a new default input.
-#include <pipewire/extensions/metadata.h>
-#include <pipewire/pipewire.h>
+#include "PipeWire.hpp"
 
 #include <cstring>
 #include <cstdint>

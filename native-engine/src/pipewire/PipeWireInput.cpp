@@ -1,6 +1,6 @@
 // The capture's input on PipeWire: a capture stream on one node (by node name, or the
 // default source), in the node's own rate and channel layout; the capture converts.
-#include <pipewire/pipewire.h>
+#include "PipeWire.hpp"
 #include <spa/param/audio/format-utils.h>
 #include <spa/param/props.h>
 

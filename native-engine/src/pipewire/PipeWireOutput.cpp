@@ -2,7 +2,7 @@
 // names no target, so the session manager moves it when the default output changes;
 // rate and latency come from the stream's own timing in every cycle. Without any sink
 // the session manager fails the stream, and no device is opened.
-#include <pipewire/pipewire.h>
+#include "PipeWire.hpp"
 #include <spa/param/audio/format-utils.h>
 
 #include <chrono>

@@ -6,8 +6,7 @@
 // next input port: a plain link would sum an application's channels instead. Captures
 // then record the node like any source. The node, the filter and the links belong to
 // this connection; they are destroyed with the rig and vanish if the process dies.
-#include <pipewire/filter.h>
-#include <pipewire/pipewire.h>
+#include "PipeWire.hpp"
 
 #include <algorithm>
 #include <chrono>

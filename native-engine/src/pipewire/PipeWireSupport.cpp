@@ -1,6 +1,6 @@
 #include "pipewire/PipeWireSupport.hpp"
 
-#include <pipewire/pipewire.h>
+#include "PipeWire.hpp"
 
 #include <ctime>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "voice/SpectralSuppressor.hpp"
 
-#include <fftw3.h>
+#include "Fftw.hpp"
 
 #include <algorithm>
 #include <array>
