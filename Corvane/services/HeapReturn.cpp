@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 
 #ifdef __GLIBC__
@@ -18,19 +19,33 @@ void now() {
 }
 
 void soon(std::chrono::milliseconds after) {
-  static std::atomic<bool> waiting = false;
+  // Set while the return at the next turn is posted: asks in the same turn share it.
+  static std::atomic<bool> turnAsked = false;
   QCoreApplication* application = QCoreApplication::instance();
-  if (!application || waiting.exchange(true)) return;
+  if (!application) return;
+  const bool first = !turnAsked.exchange(true);
   // Once the objects deleted later are gone (posted after their deletions, it runs after them),
-  // and again once the render thread has let the nodes and textures they drew with go.
+  // and again once the render thread has let the nodes and textures they drew with go: `after`
+  // from the last ask, not the first. Stages switched in quick succession (Edit, Mix, Edit and
+  // Record within half a second) each ask while the one before waits; were the later return kept
+  // to the first ask, what the page left last had held was freed after it and stayed resident
+  // (40 to 60 MiB with an episode of 130 takes) until the next piece of work asked again.
   QMetaObject::invokeMethod(
       application,
-      [after] {
-        QThreadPool::globalInstance()->start(&now);
-        QTimer::singleShot(after, QCoreApplication::instance(), [] {
-          waiting = false;
+      [after, first] {
+        static QTimer* const later = [] {
+          auto* timer = new QTimer(QCoreApplication::instance());
+          timer->setSingleShot(true);
+          QObject::connect(timer, &QTimer::timeout, [] { QThreadPool::globalInstance()->start(&now); });
+          return timer;
+        }();
+        if (first) {
+          turnAsked = false;
           QThreadPool::globalInstance()->start(&now);
-        });
+        }
+        // At least `after` from every ask, a shorter one asked later cutting none short.
+        const std::chrono::milliseconds waiting(later->isActive() ? later->remainingTime() : 0);
+        later->start(std::max(after, waiting));
       },
       Qt::QueuedConnection);
 }

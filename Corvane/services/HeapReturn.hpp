@@ -17,7 +17,8 @@ void now();
 // On a pooled thread, at the next turn of the main thread's event loop and again `after` from
 // then: for the main thread, whose objects are often deleted a little later (a page's items at
 // the next turn of the event loop, their nodes and textures at the next frame). Asked again
-// while one is waiting, it runs once.
+// before that later return, it runs at the next turn once more and the later return waits until
+// `after` from this ask too: the pages freed by what each ask follows go back.
 void soon(std::chrono::milliseconds after = std::chrono::milliseconds(250));
 
 }  // namespace HeapReturn
