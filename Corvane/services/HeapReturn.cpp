@@ -1,6 +1,7 @@
 #include "HeapReturn.hpp"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
@@ -33,12 +34,13 @@ void soon(std::chrono::milliseconds after) {
   QMetaObject::invokeMethod(
       application,
       [after, first] {
-        static QTimer* const later = [] {
-          auto* timer = new QTimer(QCoreApplication::instance());
-          timer->setSingleShot(true);
-          QObject::connect(timer, &QTimer::timeout, [] { QThreadPool::globalInstance()->start(&now); });
-          return timer;
-        }();
+        // The application's own: made again should another application follow this one.
+        static QPointer<QTimer> later;
+        if (!later) {
+          later = new QTimer(QCoreApplication::instance());
+          later->setSingleShot(true);
+          QObject::connect(later, &QTimer::timeout, [] { QThreadPool::globalInstance()->start(&now); });
+        }
         if (first) {
           turnAsked = false;
           QThreadPool::globalInstance()->start(&now);
