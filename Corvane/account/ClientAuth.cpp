@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <utility>
 
 namespace Corvane {
 
@@ -26,8 +27,31 @@ AuthService::Result<void> done(const std::expected<T, Tandry::TandryError>& answ
 
 }  // namespace
 
-ClientAuth::ClientAuth(std::shared_ptr<Tandry::Auth> auth, QObject* parent)
-    : AuthService(parent), auth_(std::move(auth)), state_(auth_->state()) {
+ClientAuth::ClientAuth(std::shared_ptr<Tandry::Auth> auth, QObject* parent) : AuthService(parent) {
+  watch(std::move(auth));
+}
+
+ClientAuth::ClientAuth(const std::shared_ptr<Tandry::TandryClient>& client, QObject* parent)
+    : ClientAuth(client->auth(), parent) {}
+
+ClientAuth::ClientAuth(std::function<std::shared_ptr<Tandry::TandryClient>()> client, QObject* parent)
+    : AuthService(parent), client_(std::move(client)) {}
+
+ClientAuth::~ClientAuth() {
+  if (!state_) return;
+  state_->stopObserving(signedInWatch_);
+  state_->stopObserving(userWatch_);
+}
+
+void ClientAuth::begin() {
+  if (auth_ || !client_) return;
+  const auto client = std::exchange(client_, nullptr)();
+  watch(client->auth());
+}
+
+void ClientAuth::watch(std::shared_ptr<Tandry::Auth> auth) {
+  auth_ = std::move(auth);
+  state_ = auth_->state();
   // The client tells of changes on its own executor; the copy is made on the main thread.
   const QPointer<ClientAuth> self(this);
   auto changed = [self] {
@@ -43,14 +67,6 @@ ClientAuth::ClientAuth(std::shared_ptr<Tandry::Auth> auth, QObject* parent)
   follow();
 }
 
-ClientAuth::ClientAuth(const std::shared_ptr<Tandry::TandryClient>& client, QObject* parent)
-    : ClientAuth(client->auth(), parent) {}
-
-ClientAuth::~ClientAuth() {
-  state_->stopObserving(signedInWatch_);
-  state_->stopObserving(userWatch_);
-}
-
 void ClientAuth::follow() {
   const bool signedIn = state_->isSignedIn();
   std::optional<QString> email;
@@ -63,6 +79,7 @@ void ClientAuth::follow() {
 }
 
 QCoro::Task<AuthService::Result<AuthService::SignInAnswer>> ClientAuth::signIn(QString email, QString password) {
+  begin();
   const auto auth = auth_;
   try {
     auto asked = auth->signIn(email.toStdString(), password.toStdString());
@@ -76,6 +93,7 @@ QCoro::Task<AuthService::Result<AuthService::SignInAnswer>> ClientAuth::signIn(Q
 }
 
 QCoro::Task<AuthService::Result<void>> ClientAuth::signUp(QString email, QString password) {
+  begin();
   const auto auth = auth_;
   try {
     auto asked = auth->signUp(email.toStdString(), password.toStdString(), std::nullopt);
@@ -87,6 +105,7 @@ QCoro::Task<AuthService::Result<void>> ClientAuth::signUp(QString email, QString
 }
 
 QCoro::Task<AuthService::Result<void>> ClientAuth::verifyEmail(QString code, QString email) {
+  begin();
   const auto auth = auth_;
   Tandry::AuthAPI::VerifyEmailRequest request;
   request.code = code.toStdString();
@@ -101,6 +120,7 @@ QCoro::Task<AuthService::Result<void>> ClientAuth::verifyEmail(QString code, QSt
 }
 
 QCoro::Task<AuthService::Result<void>> ClientAuth::resendVerification(QString email) {
+  begin();
   const auto auth = auth_;
   try {
     auto asked = auth->email().resendVerification(email.toStdString());
@@ -112,6 +132,7 @@ QCoro::Task<AuthService::Result<void>> ClientAuth::resendVerification(QString em
 }
 
 QCoro::Task<AuthService::Result<void>> ClientAuth::requestPasswordReset(QString email) {
+  begin();
   const auto auth = auth_;
   try {
     auto asked = auth->password().requestReset(email.toStdString());
@@ -123,6 +144,7 @@ QCoro::Task<AuthService::Result<void>> ClientAuth::requestPasswordReset(QString 
 }
 
 QCoro::Task<> ClientAuth::signOut() {
+  begin();
   const auto auth = auth_;
   QPointer<ClientAuth> self(this);
   try {

@@ -17,11 +17,14 @@ Session::Session(AuthService* auth, QSettings* choices, bool hostedService, QObj
     : Session(auth, std::nullopt, parent) {
   choices_ = choices;
   hostedService_ = hostedService;
-  // Only a kept true counts: anything else in the file is no choice.
-  if (choices_) {
-    const QVariant kept = choices_->value(localUseKey);
-    localUse_ = kept.typeId() == QMetaType::Bool ? kept.toBool() : kept.toString() == QStringLiteral("true");
-  }
+  localUse_ = keptLocalUse(choices_);
+}
+
+bool Session::keptLocalUse(QSettings* choices) {
+  // Anything but a kept true in the file is no choice.
+  if (!choices) return false;
+  const QVariant kept = choices->value(localUseKey);
+  return kept.typeId() == QMetaType::Bool ? kept.toBool() : kept.toString() == QStringLiteral("true");
 }
 
 bool Session::isSignedIn() const {

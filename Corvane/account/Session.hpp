@@ -44,6 +44,8 @@ class Session : public SignInState {
   QCoro::Task<> signOut();
 
   static const QString localUseKey;
+  // Whether `choices` keeps local use chosen: only a kept true counts.
+  static bool keptLocalUse(QSettings* choices);
 
  private:
   QPointer<AuthService> auth_;

@@ -120,10 +120,6 @@ CorvaneApp::Started CorvaneApp::start() {
   session_ = seams_.session(settings_.get());
   // Product analytics go out only while someone is signed in.
   Events::sendOnlyWhile([session = QPointer<SignInState>(session_.get())] { return session && session->isSignedIn(); });
-  if (seams_.analytics) {
-    analytics_ = seams_.analytics();
-    Events::setAnalytics(analytics_.get());
-  }
   built(Step::session);
   router_ = new AppRouter(firstRoute_, session_.get(), setup_.get(), this);
   built(Step::router);
@@ -171,6 +167,12 @@ void CorvaneApp::contentShown() {
   seams_.launchModes(*launch_, desk_);
   if (seams_.scripted) seams_.scripted(*this);
   delegate_.ostrel = agents_->ostrel();
+  // Last, for the work above to begin first: the client's making reads its stored session.
+  if (seams_.client) seams_.client(*this);
+  if (seams_.analytics) {
+    analytics_ = seams_.analytics();
+    Events::setAnalytics(analytics_.get());
+  }
 }
 
 CorvaneApp::Seams CorvaneApp::Seams::live() {
@@ -180,15 +182,21 @@ CorvaneApp::Seams CorvaneApp::Seams::live() {
   seams.connection = [] { (void)Connection::shared(); };
   // The user settings: the studio's one file under the user's config folder.
   seams.settings = [] { return std::make_unique<StudioSettings>(); };
-  // The backend client, made on this first read; the session follows its sign-in state, and the
-  // window's account screens sign in through the same service. A document whose service is a
-  // placeholder leaves local use as the one way in.
+  // The session follows the backend client's sign-in state, and the window's account screens sign
+  // in through the same service. A document whose service is a placeholder leaves local use as
+  // the one way in. With local use kept the window opens on the studio whatever the sign-in
+  // state, so the client, whose making reads its stored session from the keyring and begins its
+  // debug console's session, is made once the window has shown; until then nobody reads signed in.
   seams.session = [](QSettings* settings) -> std::unique_ptr<SignInState> {
-    auto* auth = new ClientAuth(Backend::td());
+    auto* auth = Session::keptLocalUse(settings) ? new ClientAuth([] { return Backend::td(); })
+                                                 : new ClientAuth(Backend::td());
     const bool hosted = HostedService::named(QString::fromStdString(Backend::environment().url.absoluteString()));
     auto session = std::make_unique<Session>(auth, settings, hosted);
     auth->setParent(session.get());
     return session;
+  };
+  seams.client = [](CorvaneApp& app) {
+    if (auto* auth = qobject_cast<ClientAuth*>(signInService(app))) auth->begin();
   };
   // The events go to the client's analytics module, which sends nothing without consent.
   seams.analytics = [] { return std::make_unique<ClientAnalytics>(Backend::td()); };

@@ -44,7 +44,7 @@ class CorvaneApp : public QObject {
     library,       // the episode library, loading, not scanned yet
     firstRoute,    // the episode to open at its stage, else home
     fonts,         // the design fonts registered, and the type scale's made ready on the main thread
-    session,       // the backend client and the sign-in session over its state, local use as kept
+    session,       // the sign-in session over the backend client's state, local use as kept
     router,        // the router at the first route over the session and the show store
     agents,        // the Producer's agents on the support folder's "Producer" folder
     producer,      // the Producer panel model, open as "producer.open" says
@@ -68,11 +68,14 @@ class CorvaneApp : public QObject {
     std::function<void()> connection;
     // The user settings (the show store's sound check).
     std::function<std::unique_ptr<QSettings>()> settings;
-    // Reads the backend client (made on this first read) and answers the sign-in session over it,
-    // with the local-use choice kept in the user settings.
+    // The sign-in session over the backend client, with the local-use choice kept in the user
+    // settings. The client is made on its first read, here or, where the session leaves it for
+    // later, by `client`.
     std::function<std::unique_ptr<SignInState>(QSettings* settings)> session;
-    // Where the product analytics events go (`Events`), over the same backend client; none keeps
-    // them in the process's recorder.
+    // Makes the backend client where the session left it for later, once the window has shown.
+    std::function<void(CorvaneApp& app)> client;
+    // Where the product analytics events go (`Events`) from the window's first showing, over the
+    // same backend client; none keeps them in the process's recorder.
     std::function<std::unique_ptr<UsageAnalytics>()> analytics;
     std::function<std::unique_ptr<Agents>(const QString& folder)> agents;
     std::function<std::unique_ptr<QObject>(const ProducerParts&)> producer;
@@ -110,8 +113,9 @@ class CorvaneApp : public QObject {
   // it; every other failure stays with the object it belongs to, for its screen to show.
   Started start();
   // The window's first showing: the desk to the delegate, the library rescanned, the starter
-  // sounds prepared, the agents looked up, the launch modes run and the engine client to the
-  // delegate, each on its own. Runs once; the window calls it after its first frame.
+  // sounds prepared, the agents looked up, the launch modes run, the engine client to the
+  // delegate, and the backend client and the analytics over it, each on its own. Runs once; the
+  // window calls it after its first frame.
   void contentShown();
 
   AppDelegate& delegate() { return delegate_; }

@@ -10,6 +10,7 @@
 #include <GL/glxext.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace Corvane {
@@ -84,6 +85,10 @@ DriverAhead::~DriverAhead() {
   if (setUp_.joinable()) setUp_.join();
 }
 
-bool DriverAhead::drawsOnRenderThread() { return answered_.get(); }
+bool DriverAhead::drawsOnRenderThread(const std::function<void()>& meanwhile) {
+  if (meanwhile)
+    while (answered_.wait_for(std::chrono::microseconds(200)) != std::future_status::ready) meanwhile();
+  return answered_.get();
+}
 
 }  // namespace Corvane

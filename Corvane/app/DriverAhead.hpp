@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -32,8 +33,8 @@ class DriverAhead {
   // Whether the driver is one Qt Quick's check lets draw on the scene graph's own thread: a Mesa
   // driver of version 17 or later whose renderer is not Chromium's. False where the driver cannot
   // say so without a context, or nothing was started. Waits for the driver's loading, which the
-  // window's making waits for anyway.
-  bool drawsOnRenderThread();
+  // window's making waits for anyway, running `meanwhile` about every fifth of a millisecond.
+  bool drawsOnRenderThread(const std::function<void()>& meanwhile = {});
 
  private:
   std::promise<bool> answer_;

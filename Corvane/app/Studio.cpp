@@ -8,6 +8,7 @@
 #include "StartupMarks.hpp"
 #include "Theme.hpp"
 
+#include <QCoreApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -53,6 +54,11 @@ std::unique_ptr<QObject> Studio::loadAhead(QQmlApplicationEngine& engine) {
   importOwnModules(engine);
   StartupMarks::mark("ahead");
   return std::make_unique<QQmlComponent>(&engine, windowUrl(), QQmlComponent::Asynchronous);
+}
+
+void Studio::serveLoadingAhead() {
+  // The loader thread posts its request to the main thread as an event of this type and waits.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::User);
 }
 
 QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects,

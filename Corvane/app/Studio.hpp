@@ -18,6 +18,10 @@ struct Studio {
   // Begins loading the window's QML types on the engine's loader thread; `start` then takes what
   // it loaded while the answer lives.
   static std::unique_ptr<QObject> loadAhead(QQmlApplicationEngine& engine);
+  // Answers what the engine's loader thread, loading ahead, waits for of the main thread: each
+  // plugin a QML module it imports brings is set up for the engine on the thread the engine
+  // lives on. For the main thread to call while it waits, as its event loop is not running yet.
+  static void serveLoadingAhead();
   // `objects` are further initial properties of the window (its "library" and "agents");
   // `beforeLoad` runs just before the window is made, once everything else is ready.
   static QQuickWindow* start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects = {},

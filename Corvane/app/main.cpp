@@ -12,6 +12,7 @@
 #include "ProducerViews.hpp"
 #include "Startup.hpp"
 #include "StartupMarks.hpp"
+#include "Studio.hpp"
 
 #include "ConsoleTransfers.hpp"
 #include "Texts.hpp"
@@ -124,9 +125,10 @@ int main(int argc, char** argv) {
   seams.building = [](Corvane::CorvaneApp::Step step) {
     Corvane::StartupMarks::mark(QMetaEnum::fromType<Corvane::CorvaneApp::Step>().valueToKey(int(step)));
   };
+  // The window's types, loading ahead, go on while the main thread waits for the driver.
   if (driverChecked)
     seams.beforeWindow = [&driver] {
-      if (!driver.drawsOnRenderThread()) qunsetenv("QT_OPENGL_NO_SANITY_CHECK");
+      if (!driver.drawsOnRenderThread(&Corvane::Studio::serveLoadingAhead)) qunsetenv("QT_OPENGL_NO_SANITY_CHECK");
     };
   Corvane::CorvaneApp studio(std::move(seams));
   switch (studio.start()) {

@@ -155,6 +155,38 @@ TEST_F(ClientAuthTest, ASessionHeldAtStartReadsSignedInAtOnce) {
   EXPECT_EQ(later.email(), u"ada@example.com"_s);
 }
 
+TEST_F(ClientAuthTest, MadeOverAClientToComeReadsSignedOutUntilItIsMade) {
+  backend.answer(json::array({loggedIn(), loggedIn()}));
+  ASSERT_TRUE(finished(auth->signIn(u"ada@example.com"_s, u"pw"_s)));
+  ASSERT_TRUE(settles(true));
+  int made = 0;
+  const auto maker = [&]() {
+    ++made;
+    return client;
+  };
+  ClientAuth later{std::function<std::shared_ptr<Tandry::TandryClient>()>(maker)};
+  QSignalSpy changed(&later, &AuthService::stateChanged);
+  EXPECT_EQ(made, 0) << "nothing is made before it is needed";
+  EXPECT_FALSE(later.isSignedIn());
+  EXPECT_EQ(later.email(), std::nullopt);
+  later.begin();
+  later.begin();
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(later.isSignedIn()) << "the client's state as it stands, at once";
+  EXPECT_EQ(later.email(), u"ada@example.com"_s);
+  EXPECT_EQ(changed.size(), 1);
+
+  // An operation makes the client itself.
+  int second = 0;
+  ClientAuth operated{std::function<std::shared_ptr<Tandry::TandryClient>()>([&]() {
+    ++second;
+    return client;
+  })};
+  ASSERT_TRUE(finished(operated.signIn(u"ada@example.com"_s, u"pw"_s)));
+  EXPECT_EQ(second, 1);
+  EXPECT_TRUE(operated.isSignedIn());
+}
+
 TEST(ClientAuthUnreachable, AServiceThatDoesNotAnswerIsSaidSoWhileTheComputerIsOnline) {
   // A port on this machine that nobody listens on any more: the request gets no answer at all.
   QTcpServer closed;

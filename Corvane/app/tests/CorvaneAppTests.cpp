@@ -115,6 +115,7 @@ class Startup : public ::testing::Test {
       return SingleStudio::claim(episodes);
     };
     made.connection = [this] { journal << u"connection watched"_s; };
+    made.client = [this](CorvaneApp&) { journal << u"client made"_s; };
     made.settings = [this] {
       journal << u"settings"_s;
       return std::make_unique<QSettings>(home.filePath(u"settings.ini"_s), QSettings::IniFormat);
@@ -184,7 +185,12 @@ class Startup : public ::testing::Test {
 }  // namespace
 
 TEST_F(Startup, TakesEveryStepInOrderEachSeamInItsOwn) {
-  CorvaneApp app(seams());
+  auto seamsHere = seams();
+  seamsHere.analytics = [this]() -> std::unique_ptr<UsageAnalytics> {
+    journal << u"analytics"_s;
+    return std::make_unique<EventRecorder>();
+  };
+  CorvaneApp app(std::move(seamsHere));
   ASSERT_EQ(app.start(), CorvaneApp::Started::running);
   QStringList expected;
   for (const auto& [step, name] : stepNames) expected << QString::fromUtf8(name);
@@ -194,6 +200,8 @@ TEST_F(Startup, TakesEveryStepInOrderEachSeamInItsOwn) {
   EXPECT_EQ(stepsOf(u"launch read"_s), QStringList{u"launch"_s});
   EXPECT_EQ(stepsOf(u"claim "_s + episodes), QStringList{u"claim"_s});
   EXPECT_TRUE(journal.filter(u"connection watched"_s).isEmpty()) << "not before the window's first frame";
+  EXPECT_TRUE(journal.filter(u"client made"_s).isEmpty()) << "not before the window's first frame";
+  EXPECT_TRUE(journal.filter(u"analytics"_s).isEmpty()) << "not before the window's first frame";
   EXPECT_EQ(stepsOf(u"settings"_s), QStringList{u"show store"_s});
   EXPECT_EQ(stepsOf(u"backend read"_s), QStringList{u"session"_s}) << "the session reads the user settings";
   EXPECT_EQ(StudioSettings().fileName(), QDir(home.path()).filePath(u".config/corvane/corvane.conf"_s))
@@ -366,7 +374,12 @@ TEST_F(Startup, AWindowThatCannotBeMadeStopsAndQuitsAtOnce) {
 }
 
 TEST_F(Startup, TheFirstShowingHandsOverTheDeskAndStartsTheWorkOnce) {
-  CorvaneApp app(seams());
+  auto seamsHere = seams();
+  seamsHere.analytics = [this]() -> std::unique_ptr<UsageAnalytics> {
+    journal << u"analytics"_s;
+    return std::make_unique<EventRecorder>();
+  };
+  CorvaneApp app(std::move(seamsHere));
   ASSERT_EQ(app.start(), CorvaneApp::Started::running);
   app.contentShown();
   EXPECT_EQ(journal.filter(u"connection watched"_s).size(), 1) << "long before any sign-in can fail";
@@ -386,6 +399,8 @@ TEST_F(Startup, TheFirstShowingHandsOverTheDeskAndStartsTheWorkOnce) {
   EXPECT_EQ(app.sounds()->state(), SoundLibrary::State::ready);
   app.contentShown();
   EXPECT_EQ(journal.filter(u"launch modes"_s).size(), 1);
+  EXPECT_EQ(journal.filter(u"client made"_s).size(), 1) << "once";
+  EXPECT_EQ(journal.filter(u"analytics"_s).size(), 1) << "once";
   // With the desk held a quit waits for it (it has no endings) and then confirms.
   bool confirmed = false;
   app.delegate().applicationShouldTerminate([&] { confirmed = true; });

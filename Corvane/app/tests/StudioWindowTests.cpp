@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -22,6 +23,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <memory>
@@ -241,6 +243,24 @@ TEST(StudioWindowAhead, AWindowBegunAheadOpensAsEver) {
     window->requestUpdate();
     EXPECT_TRUE(QTest::qWaitFor([&] { return swapped; }, 10000));
   }
+}
+
+// The window's types loading ahead get ready while the main thread, its event loop not yet
+// running, only answers what the loader thread waits for of it.
+TEST(StudioWindowAhead, ItsTypesGetReadyWhileTheMainThreadServesTheLoader) {
+  QQmlApplicationEngine engine;
+  const std::unique_ptr<QObject> ahead = Studio::loadAhead(engine);
+  auto* loading = qobject_cast<QQmlComponent*>(ahead.get());
+  ASSERT_NE(loading, nullptr);
+  QThread::msleep(300);
+  EXPECT_TRUE(loading->isLoading()) << "nothing is ready before the main thread answers";
+  QElapsedTimer waited;
+  waited.start();
+  while (loading->isLoading() && waited.elapsed() < 20000) {
+    Studio::serveLoadingAhead();
+    QThread::usleep(200);
+  }
+  EXPECT_TRUE(loading->isReady()) << qPrintable(loading->errorString());
 }
 
 // X exposes a new window at its map and again as the server shows it; the main thread hears of
