@@ -326,7 +326,7 @@ bool leaveOut(QQuickItem* root, const std::string& without) {
     const std::size_t comma = std::min(without.find(',', from), without.size());
     const std::string part = without.substr(from, comma - from);
     if (part == "glass")
-      found = hide("glassShadow") && hide("glassBody") && found;
+      found = hide("glassPass") && found;
     else if (part == "spinner")
       found = hide("spinner") && found;
     else if (part == "pulse") {

@@ -47,12 +47,12 @@ Item {
         function onHeightChanged() { glass.measure() }
     }
 
-    // The shadow and the body. Cached, they are drawn into a texture of their own and shown from
-    // it: drawn again only when what they show changes (the glass's place in the light, size,
-    // shape or appearance), not with every frame the window draws. The texture's frame is whole
-    // points wider than the shadow's reach, so where the glass lies on whole pixels each texel
-    // lies on its pixel and the glass shows exactly what the shaders drew. The window's first
-    // frame draws them straight, which is sooner; the texture comes with the next.
+    // The shadow and the body, drawn in one pass. Cached, they are drawn into a texture of their
+    // own and shown from it: drawn again only when what they show changes (the glass's place in
+    // the light, size, shape or appearance), not with every frame the window draws. The texture's
+    // frame is whole points wider than the shadow's reach, so where the glass lies on whole pixels
+    // each texel lies on its pixel and the glass shows exactly what the shader drew. The window's
+    // first frame draws them straight, which is sooner; the texture comes with the next.
     Item {
         id: drawn
         readonly property real reach: 54.5
@@ -65,26 +65,12 @@ Item {
         layer.enabled: glass.cached && glass.WindowFrames.firstShown
 
         ShaderEffect {
-            objectName: "glassShadow"
+            objectName: "glassPass"
             readonly property real reach: drawn.reach
             x: drawn.margin - reach
             y: drawn.margin - reach
             width: glass.width + 2 * reach
             height: glass.height + 2 * reach
-            readonly property size size: Qt.size(width, height)
-            readonly property vector4d place: glass.arguments[0]
-            readonly property vector4d bg: glass.arguments[1]
-            readonly property vector4d blue: glass.arguments[2]
-            readonly property vector4d teal: glass.arguments[3]
-            readonly property vector4d shape: glass.arguments[4]
-            fragmentShader: "qrc:/Corvane/Design/shaders/viewGlassShadow.frag.qsb"
-        }
-        ShaderEffect {
-            objectName: "glassBody"
-            x: drawn.margin
-            y: drawn.margin
-            width: glass.width
-            height: glass.height
             readonly property size size: Qt.size(width, height)
             readonly property vector4d place: glass.arguments[0]
             readonly property vector4d bg: glass.arguments[1]
