@@ -151,6 +151,16 @@ class Startup : public ::testing::Test {
     return made;
   }
 
+  // The seams above, with the events going to a recorder of their own once it is asked for.
+  CorvaneApp::Seams seamsWithAnalytics() {
+    CorvaneApp::Seams made = seams();
+    made.analytics = [this]() -> std::unique_ptr<UsageAnalytics> {
+      journal << u"analytics"_s;
+      return std::make_unique<EventRecorder>();
+    };
+    return made;
+  }
+
   QStringList steps() const {
     QStringList marks;
     for (const QString& entry : journal)
@@ -185,12 +195,7 @@ class Startup : public ::testing::Test {
 }  // namespace
 
 TEST_F(Startup, TakesEveryStepInOrderEachSeamInItsOwn) {
-  auto seamsHere = seams();
-  seamsHere.analytics = [this]() -> std::unique_ptr<UsageAnalytics> {
-    journal << u"analytics"_s;
-    return std::make_unique<EventRecorder>();
-  };
-  CorvaneApp app(std::move(seamsHere));
+  CorvaneApp app(seamsWithAnalytics());
   ASSERT_EQ(app.start(), CorvaneApp::Started::running);
   QStringList expected;
   for (const auto& [step, name] : stepNames) expected << QString::fromUtf8(name);
@@ -374,12 +379,7 @@ TEST_F(Startup, AWindowThatCannotBeMadeStopsAndQuitsAtOnce) {
 }
 
 TEST_F(Startup, TheFirstShowingHandsOverTheDeskAndStartsTheWorkOnce) {
-  auto seamsHere = seams();
-  seamsHere.analytics = [this]() -> std::unique_ptr<UsageAnalytics> {
-    journal << u"analytics"_s;
-    return std::make_unique<EventRecorder>();
-  };
-  CorvaneApp app(std::move(seamsHere));
+  CorvaneApp app(seamsWithAnalytics());
   ASSERT_EQ(app.start(), CorvaneApp::Started::running);
   app.contentShown();
   EXPECT_EQ(journal.filter(u"connection watched"_s).size(), 1) << "long before any sign-in can fail";
