@@ -1,7 +1,6 @@
 #include "HostedService.hpp"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -13,11 +12,11 @@ namespace {
 bool inHostTable(const QString& host, const QString& hostsFile) {
   QFile file(hostsFile);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
-  static const QRegularExpression space(u"\\s+"_s);
   while (!file.atEnd()) {
     QString line = QString::fromUtf8(file.readLine());
     line.truncate(line.indexOf(u'#') < 0 ? line.size() : line.indexOf(u'#'));
-    const QStringList words = line.split(space, Qt::SkipEmptyParts);
+    // Its words, apart by any run of blanks.
+    const QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);
     // The address first, then its names.
     for (qsizetype i = 1; i < words.size(); ++i)
       if (words[i].compare(host, Qt::CaseInsensitive) == 0) return true;

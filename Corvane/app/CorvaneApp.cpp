@@ -58,6 +58,11 @@ CorvaneApp::~CorvaneApp() {
   // The gate reads this run's session, and the events go to this run's analytics: both go with it.
   Events::sendOnlyWhile(nullptr);
   if (analytics_) Events::setAnalytics(nullptr);
+  // The window goes first, and with it what its views let go of as they went (the delegates of a
+  // model, deleted later, that is once control is back here), while what they show is still here.
+  windowAhead_.reset();
+  engine_.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QQmlApplicationEngine& CorvaneApp::engine() {
@@ -215,7 +220,7 @@ CorvaneApp::Seams CorvaneApp::Seams::live() {
                                           {u"agents"_s, QVariant::fromValue<QObject*>(app.agents())},
                                           {u"producer"_s, QVariant::fromValue<QObject*>(app.producer())},
                                           {u"auth"_s, QVariant::fromValue<QObject*>(signInService(app))}},
-                                         [&app] { app.beforeWindow(); });
+                                         [&app](const std::function<void()>& meanwhile) { app.beforeWindow(meanwhile); });
     if (window && qEnvironmentVariableIsSet("CORVANE_FIRST_FRAME_REPORT")) Studio::reportFirstFrame(window);
     return window;
   };

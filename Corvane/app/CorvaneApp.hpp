@@ -89,8 +89,9 @@ class CorvaneApp : public QObject {
     std::function<std::unique_ptr<QObject>(CorvaneApp& app)> windowAhead;
     std::function<void()> fileLimit;
     // Settles, just before the window is made, what its scene graph learns of the display's
-    // driver (the driver's set-up ahead, which the caller owns). None: nothing to settle.
-    std::function<void()> beforeWindow;
+    // driver (the driver's set-up ahead, which the caller owns), calling `meanwhile` as it waits.
+    // None: nothing to settle.
+    std::function<void(const std::function<void()>& meanwhile)> beforeWindow;
     // The window over the application's objects; none when it could not be made.
     std::function<QQuickWindow*(CorvaneApp& app)> window;
     // The scripted launch modes the launch options ask for (the automation driver).
@@ -133,8 +134,8 @@ class CorvaneApp : public QObject {
   QQuickWindow* window() const { return window_; }
   SingleStudio* single() const { return single_.get(); }
   // Runs `Seams::beforeWindow`, for the window seam to call just before the window is made.
-  void beforeWindow() const {
-    if (seams_.beforeWindow) seams_.beforeWindow();
+  void beforeWindow(const std::function<void()>& meanwhile) const {
+    if (seams_.beforeWindow) seams_.beforeWindow(meanwhile);
   }
   // The QML engine of the window, made on first use.
   QQmlApplicationEngine& engine();

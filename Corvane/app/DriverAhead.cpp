@@ -58,7 +58,11 @@ void firstContext(Display* display) {
 
 }  // namespace
 
-DriverAhead::DriverAhead() : answered_(answer_.get_future().share()) {
+DriverAhead::DriverAhead() : answered_(answer_.get_future().share()) {}
+
+void DriverAhead::start() {
+  if (started_) return;
+  started_ = true;
   Display* display = nullptr;
   if (QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -86,6 +90,7 @@ DriverAhead::~DriverAhead() {
 }
 
 bool DriverAhead::drawsOnRenderThread(const std::function<void()>& meanwhile) {
+  start();
   if (meanwhile)
     while (answered_.wait_for(std::chrono::microseconds(200)) != std::future_status::ready) meanwhile();
   return answered_.get();

@@ -23,7 +23,7 @@ namespace Corvane {
 // OpenGL.
 class DriverAhead {
  public:
-  // Starts the set-up once the application object is made.
+  // Nothing starts until `start`.
   DriverAhead();
   // Waits until the set-up is done: the display it uses closes with the application.
   ~DriverAhead();
@@ -36,10 +36,18 @@ class DriverAhead {
   // window's making waits for anyway, running `meanwhile` about every fifth of a millisecond.
   bool drawsOnRenderThread(const std::function<void()>& meanwhile = {});
 
+  // Starts the set-up, once the application object is made; the answer starts it if nothing did.
+  //
+  // While the driver's library loads (about 15 ms), the C library holds the lock that any other
+  // thread's library loading, and the making of a thread, waits for: start it once the threads
+  // start-up makes before the window are made.
+  void start();
+
  private:
   std::promise<bool> answer_;
   std::shared_future<bool> answered_;
   std::thread setUp_;
+  bool started_ = false;
 };
 
 }  // namespace Corvane

@@ -22,10 +22,12 @@ struct Studio {
   // plugin a QML module it imports brings is set up for the engine on the thread the engine
   // lives on. For the main thread to call while it waits, as its event loop is not running yet.
   static void serveLoadingAhead();
-  // `objects` are further initial properties of the window (its "library" and "agents");
-  // `beforeLoad` runs just before the window is made, once everything else is ready.
+  // `objects` are further initial properties of the window's view (its "library" and "agents");
+  // `beforeLoad` runs just before the window is made, once everything else is ready, and calls
+  // `meanwhile` while it waits: that answers the loader thread and makes the view once its types
+  // are loaded.
   static QQuickWindow* start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects = {},
-                             const std::function<void()>& beforeLoad = {});
+                             const std::function<void(const std::function<void()>& meanwhile)>& beforeLoad = {});
   // Prints "corvane-first-frame monotonic_ns=N main_cpu_ns=N process_cpu_ns=N swapped_ns=N" when
   // the main thread hears that the window has drawn its first frame: the wall clock and the
   // processor time spent so far, and the wall clock when the render thread swapped it.

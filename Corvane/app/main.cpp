@@ -2,6 +2,7 @@
 #include "BackendSocial.hpp"
 #include "HeapPolicy.hpp"
 #include "HomePage.hpp"
+#include "PluginsAhead.hpp"
 #include "Launch.hpp"
 #include "Corvane/Backend/Environment.hpp"
 #include "CorvaneApp.hpp"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
   Corvane::StartupMarks::mark("main");
   // Before any thread starts, so that every one shares the heaps it sets.
   Corvane::HeapPolicy::shareHeaps();
+  // Loading while the application object is made, before the display driver's set-up loads its own.
+  const Corvane::PluginsAhead plugins;
   // Answered before anything else starts, so that they work without a display.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
@@ -122,13 +125,23 @@ int main(int argc, char** argv) {
   seams.scripted = [](Corvane::CorvaneApp& app) {
     QCoro::connect(Corvane::Startup::run(app), &app, [] {});
   };
+  // The display driver's set-up starts once the threads that start-up makes before the window
+  // (the fonts', the engine's loader, the desktop appearance's reading) are made.
+  seams.windowAhead = [&driver](Corvane::CorvaneApp& app) {
+    auto ahead = Corvane::Studio::loadAhead(app.engine());
+    driver.start();
+    return ahead;
+  };
   seams.building = [](Corvane::CorvaneApp::Step step) {
     Corvane::StartupMarks::mark(QMetaEnum::fromType<Corvane::CorvaneApp::Step>().valueToKey(int(step)));
+    // The window's types loading ahead wait for the main thread at each module's plugin.
+    Corvane::Studio::serveLoadingAhead();
   };
-  // The window's types, loading ahead, go on while the main thread waits for the driver.
+  // The window's types, loading ahead, go on and its view is made while the main thread waits
+  // for the driver.
   if (driverChecked)
-    seams.beforeWindow = [&driver] {
-      if (!driver.drawsOnRenderThread(&Corvane::Studio::serveLoadingAhead)) qunsetenv("QT_OPENGL_NO_SANITY_CHECK");
+    seams.beforeWindow = [&driver](const std::function<void()>& meanwhile) {
+      if (!driver.drawsOnRenderThread(meanwhile)) qunsetenv("QT_OPENGL_NO_SANITY_CHECK");
     };
   Corvane::CorvaneApp studio(std::move(seams));
   switch (studio.start()) {

@@ -66,6 +66,17 @@ QString gnomeValue(GSettings* settings) {
 
 DesktopAppearance::DesktopAppearance(QObject* parent) : DesktopAppearance(QDBusConnection::sessionBus(), parent) {}
 
+DesktopAppearance::Scheme DesktopAppearance::read(const QDBusConnection& bus) {
+  if (const auto value = portalValue(bus)) return portalScheme(*value);
+  GSettings* gnome = gnomeInterfaceSettings();
+  if (!gnome) return Scheme::none;
+  const Scheme scheme = gnomeScheme(gnomeValue(gnome));
+  g_object_unref(gnome);
+  return scheme;
+}
+
+DesktopAppearance::Scheme DesktopAppearance::read() { return read(QDBusConnection::sessionBus()); }
+
 DesktopAppearance::DesktopAppearance(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {
   if (const auto value = portalValue(bus_)) {
     fromPortal_ = true;

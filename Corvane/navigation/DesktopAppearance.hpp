@@ -28,6 +28,11 @@ class DesktopAppearance : public QObject {
   DesktopAppearance(const QDBusConnection& bus, QObject* parent);
   ~DesktopAppearance() override;
 
+  // The preference as it is now, read once and not followed: for any thread. The portal on
+  // `bus`, else GNOME's setting.
+  static Scheme read(const QDBusConnection& bus);
+  static Scheme read();
+
   Scheme scheme() const { return scheme_; }
   // Whether the portal answered the setting (else GNOME's setting, if any, is followed).
   bool fromPortal() const { return fromPortal_; }

@@ -20,7 +20,6 @@ namespace Corvane {
 ThreadStore::ThreadStore(std::optional<QString> folder, QObject* parent)
     : QObject(parent), folder_(std::move(folder)) {
   setObjectName(QStringLiteral("Producer"));
-  writer_ = std::thread([this] { run(); });
 }
 
 ThreadStore::~ThreadStore() {
@@ -30,7 +29,7 @@ ThreadStore::~ThreadStore() {
   }
   wake_.notify_all();
   // What is queued is still written: the conversation is on disk when the store goes.
-  writer_.join();
+  if (writer_.joinable()) writer_.join();
 }
 
 bool ThreadStore::isKey(const QString& key) {
@@ -115,6 +114,8 @@ void ThreadStore::save(const QString& key, const ProducerThread& thread) {
     queue_.push_back({key, *path, std::move(*bytes)});
   }
   if (pending_++ == 0) Q_EMIT writingChanged();
+  // The writer starts with the first save: a studio that saves no conversation starts none.
+  if (!writer_.joinable()) writer_ = std::thread([this] { run(); });
   wake_.notify_one();
 }
 

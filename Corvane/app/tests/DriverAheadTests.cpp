@@ -34,7 +34,11 @@ TEST(DriverAhead, SetsUpTheDisplaysDriverBeforeAnyWindow) {
   ASSERT_EQ(QQuickWindow::graphicsApi(), QSGRendererInterface::OpenGL);
   ASSERT_FALSE(driverLoaded()) << "no window has been made yet";
 
-  { const Corvane::DriverAhead ahead; }  // done once it is gone
+  {
+    Corvane::DriverAhead ahead;
+    EXPECT_FALSE(driverLoaded()) << "the set-up began before it was started";
+    ahead.start();
+  }  // done once it is gone
   EXPECT_TRUE(driverLoaded());
 
   // A window made after it draws as ever.

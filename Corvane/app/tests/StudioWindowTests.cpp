@@ -206,18 +206,42 @@ TEST(StudioWindowSize, OpensAtTheDefaultSizeWithItsMinimum) {
 }
 
 // What the window's making reads from outside (how its scene graph draws) is settled once, when
-// everything else is ready and no window is made yet.
-TEST(StudioWindowStart, SettlesWhatTheWindowReadsJustBeforeMakingIt) {
+// everything else is ready and no window is made yet. The view is made meanwhile, as soon as its
+// types have loaded, and the window, made after, holds it over the whole of it.
+TEST(StudioWindowStart, MakesTheViewWhileWhatTheWindowReadsIsSettledJustBeforeMakingIt) {
   QQmlApplicationEngine engine;
+  const std::unique_ptr<QObject> ahead = Studio::loadAhead(engine);
   int settled = 0;
   bool windowBefore = false;
-  QQuickWindow* window = Studio::start(engine, Launch::parse({u"corvane"_s}), {}, [&] {
-    ++settled;
-    windowBefore = !engine.rootObjects().isEmpty();
-  });
+  QQuickItem* madeBefore = nullptr;
+  QQuickWindow* window = Studio::start(engine, Launch::parse({u"corvane"_s, u"--window"_s, u"1280x800"_s}), {},
+                                       [&](const std::function<void()>& meanwhile) {
+                                         ++settled;
+                                         windowBefore = !engine.rootObjects().isEmpty();
+                                         QElapsedTimer waited;
+                                         waited.start();
+                                         while (!(madeBefore = engine.findChild<QQuickItem*>(u"studioView"_s)) &&
+                                                waited.elapsed() < 20000) {
+                                           meanwhile();
+                                           QThread::usleep(200);
+                                         }
+                                         windowBefore = windowBefore || !engine.rootObjects().isEmpty();
+                                       });
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(settled, 1);
   EXPECT_FALSE(windowBefore) << "the window was made before what it reads was settled";
+  ASSERT_NE(madeBefore, nullptr) << "the view was not made while the window's making waited";
+  EXPECT_EQ(madeBefore->size(), QSizeF(1280, 800)) << "the view was made at another size than the window's";
+  EXPECT_EQ(window->findChild<QQuickItem*>(u"studioView"_s), madeBefore);
+  EXPECT_EQ(madeBefore->parentItem(), window->contentItem());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_EQ(madeBefore->size(), QSizeF(window->size()));
+  // The window's own buttons stay above the view, its edges beneath it.
+  auto* buttons = window->findChild<QQuickItem*>(u"windowButtons"_s);
+  auto* edges = window->findChild<QQuickItem*>(u"windowEdges"_s);
+  ASSERT_TRUE(buttons && edges);
+  EXPECT_GT(buttons->z(), madeBefore->z());
+  EXPECT_LT(edges->z(), madeBefore->z());
 }
 
 // The window's QML begun ahead, still loading or loaded by the time the window is made, gives the

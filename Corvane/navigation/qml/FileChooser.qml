@@ -42,8 +42,12 @@ Item {
 
     DialogPicks { id: picks }
 
+    // Each dialog's window is the chooser's, also where the chooser was made before it was put in
+    // a window (the studio's view is made before its window): a dialog takes its parent's window
+    // only as it is made.
     FileDialog {
         id: dialog
+        parentWindow: chooser.Window.window
         nameFilters: chooser.nameFilters
         onAccepted: {
             const files = picks.picked(selectedFiles)
@@ -57,6 +61,7 @@ Item {
 
     FolderDialog {
         id: folderDialog
+        parentWindow: chooser.Window.window
         onAccepted: {
             picks.stop()
             ChooserFolders.chose(chooser.kind, [selectedFolder])

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;
@@ -82,6 +83,11 @@ TEST(DesktopAppearance, ThePortalsPreferenceIsReadAndFollowedAsItChanges) {
   if (bus.address.isEmpty()) GTEST_SKIP() << "dbus-daemon did not start";
   ASSERT_TRUE(bus.startPortal({u"--color-scheme"_s, u"2"_s})) << bus.portal.readAllStandardError().toStdString();
 
+  // Read once, as start-up reads it on a thread of its own.
+  Scheme read = Scheme::none;
+  std::thread([&] { read = DesktopAppearance::read(bus.connection()); }).join();
+  EXPECT_EQ(read, Scheme::light);
+
   DesktopAppearance desktop(bus.connection(), nullptr);
   EXPECT_TRUE(desktop.fromPortal());
   EXPECT_EQ(desktop.scheme(), Scheme::light);
@@ -110,6 +116,9 @@ TEST(DesktopAppearance, WhereThePortalKeepsNoPreferenceGnomesSettingIsFollowed) 
   }
   // A portal that keeps no such setting.
   ASSERT_TRUE(bus.startPortal({})) << bus.portal.readAllStandardError().toStdString();
+  Scheme read = Scheme::none;
+  std::thread([&] { read = DesktopAppearance::read(bus.connection()); }).join();
+  EXPECT_EQ(read, Scheme::light);
   DesktopAppearance desktop(bus.connection(), nullptr);
   EXPECT_FALSE(desktop.fromPortal());
   EXPECT_EQ(desktop.scheme(), Scheme::light);
