@@ -211,7 +211,7 @@ CorvaneApp::Seams CorvaneApp::Seams::live() {
     (void)DesignFonts::registered();
     TypeScale::prepareFonts();
   };
-  seams.windowAhead = [](CorvaneApp& app) { return Studio::loadAhead(app.engine()); };
+  seams.windowAhead = [](CorvaneApp& app) { return Studio::loadAhead(app.engine(), app.launch()); };
   seams.fileLimit = [] { FileLimit::raise(); };
   seams.window = [](CorvaneApp& app) -> QQuickWindow* {
     Navigation::install(app.desk(), app.router(), app.panel());

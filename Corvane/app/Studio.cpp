@@ -80,10 +80,11 @@ void importOwnModules(QQmlApplicationEngine& engine) {
 
 }  // namespace
 
-std::unique_ptr<QObject> Studio::loadAhead(QQmlApplicationEngine& engine) {
+std::unique_ptr<QObject> Studio::loadAhead(QQmlApplicationEngine& engine, const Launch& launch) {
   importOwnModules(engine);
   StartupMarks::mark("ahead");
-  appearanceAhead() = std::async(std::launch::async, [] { return DesktopAppearance::read(); });
+  // The launch's appearance holds, and the desktop's is not asked.
+  if (!launch.appearance) appearanceAhead() = std::async(std::launch::async, [] { return DesktopAppearance::read(); });
   // The view first: it is made first, and its types are most of the window's.
   auto view = std::make_unique<QQmlComponent>(&engine, viewUrl(), QQmlComponent::Asynchronous);
   new QQmlComponent(&engine, windowUrl(), QQmlComponent::Asynchronous, view.get());

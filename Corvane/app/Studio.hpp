@@ -17,7 +17,8 @@ namespace Corvane {
 struct Studio {
   // Begins loading the window's QML types on the engine's loader thread; `start` then takes what
   // it loaded while the answer lives.
-  static std::unique_ptr<QObject> loadAhead(QQmlApplicationEngine& engine);
+  // The desktop's light or dark preference is read meanwhile, unless the launch names one.
+  static std::unique_ptr<QObject> loadAhead(QQmlApplicationEngine& engine, const Launch& launch);
   // Answers what the engine's loader thread, loading ahead, waits for of the main thread: each
   // plugin a QML module it imports brings is set up for the engine on the thread the engine
   // lives on. For the main thread to call while it waits, as its event loop is not running yet.

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   // The display driver's set-up starts once the threads that start-up makes before the window
   // (the fonts', the engine's loader, the desktop appearance's reading) are made.
   seams.windowAhead = [&driver](Corvane::CorvaneApp& app) {
-    auto ahead = Corvane::Studio::loadAhead(app.engine());
+    auto ahead = Corvane::Studio::loadAhead(app.engine(), app.launch());
     driver.start();
     return ahead;
   };

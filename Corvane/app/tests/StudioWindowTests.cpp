@@ -210,7 +210,7 @@ TEST(StudioWindowSize, OpensAtTheDefaultSizeWithItsMinimum) {
 // types have loaded, and the window, made after, holds it over the whole of it.
 TEST(StudioWindowStart, MakesTheViewWhileWhatTheWindowReadsIsSettledJustBeforeMakingIt) {
   QQmlApplicationEngine engine;
-  const std::unique_ptr<QObject> ahead = Studio::loadAhead(engine);
+  const std::unique_ptr<QObject> ahead = Studio::loadAhead(engine, Launch::parse({u"corvane"_s}));
   int settled = 0;
   bool windowBefore = false;
   QQuickItem* madeBefore = nullptr;
@@ -250,7 +250,7 @@ TEST(StudioWindowAhead, AWindowBegunAheadOpensAsEver) {
   for (const bool waited : {false, true}) {
     SCOPED_TRACE(waited ? "loaded ahead" : "still loading");
     QQmlApplicationEngine engine;
-    const std::unique_ptr<QObject> ahead = Studio::loadAhead(engine);
+    const std::unique_ptr<QObject> ahead = Studio::loadAhead(engine, Launch::parse({u"corvane"_s}));
     auto* loading = qobject_cast<QQmlComponent*>(ahead.get());
     ASSERT_NE(loading, nullptr);
     if (waited) {
@@ -273,7 +273,7 @@ TEST(StudioWindowAhead, AWindowBegunAheadOpensAsEver) {
 // running, only answers what the loader thread waits for of it.
 TEST(StudioWindowAhead, ItsTypesGetReadyWhileTheMainThreadServesTheLoader) {
   QQmlApplicationEngine engine;
-  const std::unique_ptr<QObject> ahead = Studio::loadAhead(engine);
+  const std::unique_ptr<QObject> ahead = Studio::loadAhead(engine, Launch::parse({u"corvane"_s}));
   auto* loading = qobject_cast<QQmlComponent*>(ahead.get());
   ASSERT_NE(loading, nullptr);
   QThread::msleep(300);
