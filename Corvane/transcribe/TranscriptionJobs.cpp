@@ -1,5 +1,6 @@
 #include "TranscriptionJobs.hpp"
 
+#include "Hearings.hpp"
 #include "OpenEpisode.hpp"
 
 #include <QCoreApplication>
@@ -13,6 +14,9 @@ TranscriptionJobs& TranscriptionJobs::studio() {
 }
 
 TranscriptionJobs::TranscriptionJobs() {
+  // A job still held at exit tells the shared hearings that it ends as it goes: made first, they
+  // are let go after the jobs.
+  Hearings::shared();
   if (auto* application = QCoreApplication::instance())
     connect(application, &QCoreApplication::aboutToQuit, this, &TranscriptionJobs::quit);
 }

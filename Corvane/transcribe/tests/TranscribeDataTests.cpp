@@ -310,6 +310,38 @@ TEST_F(Transcribing, AJobOutlivesTheScreenThatBeganIt) {
   EXPECT_FALSE(package.hearsHere());
 }
 
+// A program that ends while a job hears (a test, a studio closed without its quit) ends cleanly:
+// the job, let go last, still finds the shared hearings it tells.
+TEST_F(Transcribing, AJobThatStillHearsAtExitLetsTheProgramEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  MixTesting::MixEpisode fixture(1);
+  fixture.tone("host", 1, 0);
+  signedIn = false;
+  // What the C library frees is overwritten at once in the program that ends, so that a use after
+  // it fails there rather than reading what happens to be left.
+  const QByteArray tunables = qgetenv("GLIBC_TUNABLES");
+  qputenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0:glibc.malloc.perturb=165");
+  EXPECT_EXIT(
+      {
+        TranscriptionJobs::studio();  // first, as in the studio, which makes its jobs through it
+        auto data = make(fixture.open(), false, [](TranscriptionJob::Seams& seams) {
+          seams.canHear = [](const std::string&) { return true; };
+          seams.hear = [](const TranscriptionJob::Seams::Listen& listen) -> std::optional<StudioAudio::Dictation::HeardWords> {
+            while (!listen.stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return std::nullopt;
+          };
+        });
+        TranscribeData(data).transcribeHere();
+        if (data->state() != State::working) std::_Exit(3);
+        data.reset();
+        TearDownTestSuite();  // this process's own file service, which would keep the status pipe open
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  if (tunables.isNull()) qunsetenv("GLIBC_TUNABLES");
+  else qputenv("GLIBC_TUNABLES", tunables);
+}
+
 // The words heard so far are kept after every piece: a stop keeps them (and the job does not go on
 // by itself), a quit keeps them and the job's mark, and the next pass hears on from where they end,
 // the kept words first; once the transcript is stored, nothing of them is left.
